@@ -1,0 +1,141 @@
+#include "cli/BatchOptions.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace necksim {
+
+namespace {
+int ParseSmallInt(std::string_view text, std::string_view what) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    throw std::invalid_argument("malformed " + std::string(what) + " '" + std::string(text) + "'");
+  return value;
+}
+
+// "C,R=TEXT": column 1..4, row 0..11; TEXT may be empty and may hold '=' and ','.
+TBatchAction ParseSet(const std::string& value) {
+  const auto equals = value.find('=');
+  const auto comma = value.find(',');
+  if (equals == std::string::npos || comma == std::string::npos || comma > equals)
+    throw std::invalid_argument("malformed cell address in --set '" + value + "' (expected C,R=TEXT)");
+  TBatchAction action;
+  action.Kind = TBatchAction::TKind::Set;
+  action.Column = ParseSmallInt(std::string_view(value).substr(0, comma), "column");
+  action.Row = ParseSmallInt(std::string_view(value).substr(comma + 1, equals - comma - 1), "row");
+  if (action.Column < 1 || action.Column > 4 || action.Row < 0 || action.Row > 11)
+    throw std::invalid_argument("--set cell (" + std::to_string(action.Column) + "," +
+                                std::to_string(action.Row) +
+                                ") is outside columns 1 to 4 and rows 0 to 11");
+  action.Text = value.substr(equals + 1);
+  return action;
+}
+
+TBatchAction ParseMode(const std::string& value) {
+  TBatchAction action;
+  action.Kind = TBatchAction::TKind::Mode;
+  if (value == "none" || value == "-1")
+    action.Mode = -1;
+  else if (value == "rate" || value == "0")
+    action.Mode = 0;
+  else if (value == "temperature" || value == "1")
+    action.Mode = 1;
+  else if (value == "mea" || value == "2")
+    action.Mode = 2;
+  else
+    throw std::invalid_argument("unknown mode '" + value + "' (none, rate, temperature, mea)");
+  return action;
+}
+
+TBatchAction ParsePress(const std::string& value) {
+  TBatchAction action;
+  action.Kind = TBatchAction::TKind::Press;
+  if (value == "heterogeneity" || value == "profile")
+    action.Command = TCommand::Heterogeneity;
+  else if (value == "curve")
+    action.Command = TCommand::Curve;
+  else if (value == "execute")
+    action.Command = TCommand::Execute;
+  else
+    throw std::invalid_argument("unknown command '" + value + "' (heterogeneity, curve, execute)");
+  return action;
+}
+}  // namespace
+
+TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
+  TBatchOptions options;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string name = arguments[i];
+    std::optional<std::string> inlineValue;
+    if (name.rfind("--", 0) == 0) {
+      if (const auto equals = name.find('='); equals != std::string::npos) {
+        inlineValue = name.substr(equals + 1);
+        name.resize(equals);
+      }
+    }
+    auto value = [&]() -> std::string {
+      if (inlineValue) return *inlineValue;
+      if (i + 1 >= arguments.size()) throw std::invalid_argument(name + " needs a value");
+      return arguments[++i];
+    };
+    if (name == "--set") {
+      options.Actions.push_back(ParseSet(value()));
+    } else if (name == "--mode") {
+      options.Actions.push_back(ParseMode(value()));
+    } else if (name == "--press") {
+      options.Actions.push_back(ParsePress(value()));
+    } else if (name == "--json") {
+      options.JsonPath = value();
+    } else if (name == "--csv") {
+      options.CsvDirectory = value();
+    } else if (name == "--png") {
+      options.PngDirectory = value();
+    } else if (name == "--decimal-separator") {
+      const std::string separator = value();
+      if (separator != "." && separator != ",")
+        throw std::invalid_argument("--decimal-separator takes '.' or ','");
+      options.DecimalSeparator = separator[0];
+    } else if (name == "--summary") {
+      options.Summary = true;
+    } else if (name == "--help" || name == "-h") {
+      options.Help = true;
+    } else if (name == "--version") {
+      options.Version = true;
+    } else {
+      throw std::invalid_argument("unknown option '" + arguments[i] + "' (see --help)");
+    }
+  }
+  return options;
+}
+
+std::string BatchUsage() {
+  return R"(Usage: necksim [OPTION]...
+Without options, opens the simulator's window. With options, runs without a window: the board
+starts with its defaults, the options are applied in the order given, then the outputs are written.
+
+  --set C,R=TEXT        type TEXT into board cell column C (1-4), row R (0-11)
+                          necksim --set 3,7=5000 --press heterogeneity --press curve --press execute
+  --mode M              select the mode: none (-1), rate (0), temperature (1), mea (2)
+                          necksim --mode rate --set 1,5=3 --press profile --press curve --press execute
+  --press CMD           press a button: heterogeneity (or profile), curve, execute
+                          necksim --press heterogeneity --json -
+  --json FILE           write the whole state as necksim-state/1 JSON (- for standard output)
+                          necksim --press curve --json curve.json
+  --csv DIR             write DIR/Chart1.csv .. DIR/Chart4.csv (header series,x,y)
+                          necksim --press heterogeneity --press curve --csv out
+  --png DIR             render window.png, Chart1.png .. Chart4.png, Image1.png, Image2.png
+                          necksim --press heterogeneity --png out
+  --decimal-separator C the locale's decimal separator, '.' or ',' (applies from the start)
+                          necksim --decimal-separator , --set 1,3=0,5 --press execute
+  --summary             print a short summary of what was computed
+                          necksim --press heterogeneity --press curve --press execute --summary
+  --help                show this text
+  --version             show the version
+
+Exit status: 0 when every pressed command ended normally, 1 when one ended with an error (the
+outputs are still written), 2 for a usage error (nothing is run).
+)";
+}
+
+}  // namespace necksim

@@ -1,0 +1,228 @@
+#include "cli/StateWriter.h"
+
+#include <string>
+
+#include "cli/JsonWriter.h"
+#include "simulation/Program.h"
+
+namespace necksim {
+
+namespace {
+void WriteRun(TJsonWriter& json, const TRunRecord& run) {
+  json.BeginObject();
+  json.Key("SteadyStrainIndex");
+  json.Integer(run.SteadyStrainIndex);
+  json.Key("ReferenceLoad");
+  json.Number(run.ReferenceLoad);
+  json.Key("PlotInterval");
+  if (run.PlotInterval)
+    json.Integer(*run.PlotInterval);
+  else
+    json.Null();
+  json.Key("repeats");
+  json.BeginArray();
+  for (const TRepeatRecord& repeat : run.Repeats) {
+    json.BeginObject();
+    json.Key("RepeatIndex");
+    json.Integer(repeat.RepeatIndex);
+    json.Key("LoadingRate");
+    json.Number(repeat.LoadingRate);
+    json.Key("TemperatureFactor");
+    json.Number(repeat.TemperatureFactor);
+    json.Key("TimeStep");
+    json.Number(repeat.TimeStep);
+    json.Key("LastCycle");
+    json.Integer(repeat.LastCycle);
+    json.Key("Elongation");
+    json.Number(repeat.Elongation);
+    json.Key("StopMessage");
+    if (repeat.StopMessage)
+      json.String(*repeat.StopMessage);
+    else
+      json.Null();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.Key("probes");
+  json.BeginArray();
+  for (const TProbeRecord& probe : run.Probes) {
+    json.BeginObject();
+    json.Key("Cycle");
+    json.Integer(probe.Cycle);
+    json.Key("Elongation");
+    json.Number(probe.Elongation);
+    json.Key("mk2");
+    json.Integer(probe.mk2);
+    const std::pair<const char*, double> values[] = {
+        {"Pcp1", probe.Pcp1},           {"Pcp2", probe.Pcp2},     {"MeasuredE", probe.MeasuredE},
+        {"MeasuredA", probe.MeasuredA}, {"MLocal", probe.MLocal}, {"MHomogeneous", probe.MHomogeneous},
+        {"MAverage", probe.MAverage}};
+    for (const auto& [name, value] : values) {
+      json.Key(name);
+      json.Number(value);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+void WriteProfile(TJsonWriter& json, const TSpecimenProfile& profile) {
+  json.BeginObject();
+  json.Key("SectionCount");
+  json.Integer(profile.SectionCount);
+  json.Key("MinDiameter");
+  json.Integer(profile.MinDiameter);
+  json.Key("Heterogeneity");
+  json.Integer(profile.Heterogeneity);
+  json.Key("ThickestSection");
+  json.Integer(profile.ThickestSection);
+  json.Key("ThinnestSection");
+  json.Integer(profile.ThinnestSection);
+  json.Key("Deviation");
+  json.BeginArray();
+  for (int k = 1; k <= MaxSections; ++k) json.Integer(profile.Deviation[k]);
+  json.EndArray();
+  json.EndObject();
+}
+
+void WriteCharts(TJsonWriter& json, const TProgram& program) {
+  json.BeginObject();
+  for (const TChart& chart : program.Charts) {
+    json.Key(chart.Style().Name);
+    json.BeginArray();
+    for (int index = 0; index < chart.SeriesCount(); ++index) {
+      json.BeginArray();
+      chart.Series(index).ForEachPoint([&](TPoint p) {
+        json.BeginArray();
+        json.Number(p.X);
+        json.Number(p.Y);
+        json.EndArray();
+      });
+      json.EndArray();
+    }
+    json.EndArray();
+  }
+  json.EndObject();
+}
+
+void WritePicture(TJsonWriter& json, const TPicture& picture) {
+  json.BeginArray();
+  for (const TDrawOp& op : picture.Operations()) {
+    json.BeginObject();
+    json.Key("op");
+    json.String(op.Kind == TDrawKind::Rect ? "rect" : "text");
+    json.Key("brush");
+    json.String(ColorName(op.Brush));
+    if (op.Kind == TDrawKind::Rect) {
+      const std::pair<const char*, int> edges[] = {
+          {"left", op.Left}, {"top", op.Top}, {"right", op.Right}, {"bottom", op.Bottom}};
+      for (const auto& [name, value] : edges) {
+        json.Key(name);
+        json.Integer(value);
+      }
+    } else {
+      json.Key("x");
+      json.Integer(op.X);
+      json.Key("y");
+      json.Integer(op.Y);
+      json.Key("text");
+      json.String(op.Text);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+}
+}  // namespace
+
+void WriteStateJson(const TProgram& program, std::ostream& out) {
+  TJsonWriter json(out);
+  json.BeginObject();
+  json.Key("format");
+  json.String("necksim-state/1");
+  json.Key("decimal_separator");
+  json.String(std::string(1, program.Board.DecimalSeparator()));
+  json.Key("mode");
+  json.Integer(program.Mode);
+
+  json.Key("board");
+  json.BeginArray();
+  for (int row = 0; row < BoardRows; ++row) {
+    json.BeginArray();
+    for (int column = 0; column < BoardColumns; ++column) json.String(program.Board.Cell(column, row));
+    json.EndArray();
+  }
+  json.EndArray();
+
+  json.Key("presses");
+  json.BeginArray();
+  for (const TPressRecord& press : program.Presses) {
+    json.BeginObject();
+    json.Key("command");
+    json.String(CommandName(press.Command));
+    json.Key("error");
+    if (press.Error)
+      json.String(*press.Error);
+    else
+      json.Null();
+    if (press.Run) {
+      json.Key("run");
+      WriteRun(json, *press.Run);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+
+  json.Key("profile");
+  WriteProfile(json, program.Profile);
+
+  json.Key("relaxation");
+  json.BeginObject();
+  json.Key("CurveLength");
+  json.Integer(program.Curve.CurveLength);
+  json.Key("RelaxationTable");
+  json.BeginArray();
+  for (int k = 1; k <= MaxCurveLength; ++k) json.Number(program.Curve.RelaxationTable[k]);
+  json.EndArray();
+  json.EndObject();
+
+  json.Key("charts");
+  WriteCharts(json, program);
+
+  json.Key("labels");
+  json.BeginArray();
+  for (const std::string& label : program.Labels) json.String(label);
+  json.EndArray();
+
+  json.Key("notice_board");
+  {
+    json.BeginArray();
+    for (const TDrawOp& op : program.Image2.Operations()) {
+      json.BeginObject();
+      json.Key("x");
+      json.Integer(op.X);
+      json.Key("y");
+      json.Integer(op.Y);
+      json.Key("text");
+      json.String(op.Text);
+      json.EndObject();
+    }
+    json.EndArray();
+  }
+
+  json.Key("specimen_picture");
+  WritePicture(json, program.Image1);
+  json.EndObject();
+  out << '\n';
+}
+
+void WriteChartCsv(const TChart& chart, std::ostream& out) {
+  out << "series,x,y\n";
+  for (int index = 0; index < chart.SeriesCount(); ++index) {
+    chart.Series(index).ForEachPoint([&](TPoint p) {
+      out << index << ',' << ShortestDouble(p.X) << ',' << ShortestDouble(p.Y) << '\n';
+    });
+  }
+}
+
+}  // namespace necksim

@@ -1,0 +1,18 @@
+#pragma once
+// The program's whole state as "necksim-state/1" JSON, and a chart's points as CSV. The batch
+// driver and the window's save commands write through these.
+
+#include <ostream>
+
+namespace necksim {
+
+class TProgram;
+class TChart;
+
+void WriteStateJson(const TProgram& program, std::ostream& out);
+
+// Header "series,x,y", one row per point, series in index order, points in stored order,
+// numbers with '.' whatever the locale.
+void WriteChartCsv(const TChart& chart, std::ostream& out);
+
+}  // namespace necksim

@@ -1,0 +1,65 @@
+#pragma once
+// A chart series: points (x, y) kept in ascending x.
+//
+// Ordering rule of AddPoint: a point whose x is at least the last x is appended; any other point
+// goes right after the last point whose x is less than or equal to its x (or to the front), so
+// equal x keep their arrival order. The place is found by binary search.
+//
+// The points are stored as runs, so that the series that gain thousands of identical or evenly
+// spaced points per cycle cost O(1) per cycle and little memory: a run is either `Count` copies
+// of one point, or the points (X, Y), (X + 1, Y), ..., (X + Count - 1, Y) with X integral. Reading
+// the series (Points, At, ForEachPoint) gives exactly the points the rule would have stored.
+
+#include <cstdint>
+#include <vector>
+
+namespace necksim {
+
+struct TPoint {
+  double X = 0;
+  double Y = 0;
+};
+
+struct TPointRun {
+  double X = 0;
+  double Y = 0;
+  std::int64_t Count = 1;
+  bool Step = false;  // points advance by 1 in x; otherwise all Count points are (X, Y)
+
+  double LastX() const { return Step ? X + static_cast<double>(Count - 1) : X; }
+};
+
+class TSeries {
+ public:
+  void Clear();
+  void AddPoint(double x, double y);
+  // The same as AddPoint((x0 + i, y)) for i = 0 .. count - 1, in that order; x0 integral.
+  void AddPointRun(double x0, std::int64_t count, double y);
+
+  std::int64_t Size() const { return PointCount; }
+  bool Empty() const { return PointCount == 0; }
+  TPoint At(std::int64_t index) const;  // linear in the number of runs
+  TPoint Last() const;
+  std::vector<TPoint> Points() const;
+  const std::vector<TPointRun>& Runs() const { return RunList; }
+
+  template <typename Visit>
+  void ForEachPoint(Visit&& visit) const {
+    for (const TPointRun& run : RunList)
+      for (std::int64_t i = 0; i < run.Count; ++i)
+        visit(TPoint{run.Step ? run.X + static_cast<double>(i) : run.X, run.Y});
+  }
+
+  // Increased by every change; a view redraws a series only when it moved on.
+  std::uint64_t Revision() const { return ChangeCount; }
+
+ private:
+  bool TryExtend(TPointRun& run, double x, double y) const;
+  void InsertBefore(std::size_t index, double x, double y);
+
+  std::vector<TPointRun> RunList;
+  std::int64_t PointCount = 0;
+  std::uint64_t ChangeCount = 0;
+};
+
+}  // namespace necksim

@@ -1,0 +1,71 @@
+#pragma once
+// Extended-precision arithmetic with fault detection from the floating-point status flags.
+//
+// Every formula of the model is evaluated in `Real` (the x87 80-bit format, 64-bit mantissa),
+// left to right as written, with long double literals. A value the model names and keeps is
+// rounded to double through Store(), which also turns a raised status flag into the command
+// error. The flags are cleared when a command starts (TFaultScope) and read only through the
+// out-of-line functions below: GCC does not honour FENV_ACCESS, and an opaque call that takes the
+// value as its argument is the barrier that keeps the arithmetic on its side of the check.
+
+#include <cstdint>
+
+namespace necksim {
+
+using Real = long double;
+static_assert(sizeof(Real) >= 10 && __LDBL_MANT_DIG__ == 64,
+              "the model needs the 64-bit-mantissa extended format");
+
+// Clears all floating-point status flags.
+void ClearFaults();
+
+// Throws the command error for the first raised flag, in the order division by zero, overflow,
+// invalid operation. Inexact and underflow are not faults.
+void CheckFaults();
+
+// Rounds an extended value to double (a value beyond the double range raises the overflow flag)
+// and checks the flags before the value is kept.
+double Store(Real value);
+
+// Checks the flags for a value that is kept as an extended intermediate.
+Real Checked(Real value);
+
+// Nearest integer, halves to the even neighbour; outside the range: invalid operation.
+std::int32_t RoundHalfEven(Real value);
+std::int64_t RoundHalfEven64(Real value);
+// Truncation towards zero; outside the range: invalid operation.
+std::int32_t Truncate32(Real value);
+std::int64_t Truncate64(Real value);
+
+// 32-bit signed arithmetic that wraps around like the hardware does.
+std::int32_t WrapAdd(std::int32_t a, std::int32_t b);
+std::int32_t WrapSub(std::int32_t a, std::int32_t b);
+std::int32_t WrapMul(std::int32_t a, std::int32_t b);
+
+// Integer remainder; a zero divisor raises "Division by zero".
+std::int64_t CheckedMod(std::int64_t a, std::int64_t b);
+std::int32_t CheckedMod(std::int32_t a, std::int32_t b);
+
+// Clears the flags when a command starts and leaves them clear when it ends.
+class TFaultScope {
+ public:
+  TFaultScope() { ClearFaults(); }
+  ~TFaultScope() { ClearFaults(); }
+  TFaultScope(const TFaultScope&) = delete;
+  TFaultScope& operator=(const TFaultScope&) = delete;
+};
+
+// Saves the flags and restores them on leaving: wraps code that may set flags of its own (the
+// window's painting during the per-cycle repaint) so that it cannot fault the command.
+class TSavedFaults {
+ public:
+  TSavedFaults();
+  ~TSavedFaults();
+  TSavedFaults(const TSavedFaults&) = delete;
+  TSavedFaults& operator=(const TSavedFaults&) = delete;
+
+ private:
+  unsigned short Flags;
+};
+
+}  // namespace necksim

@@ -1,0 +1,39 @@
+#pragma once
+// The one error type of the commands. A command that meets a fault throws it with the message
+// text; whoever pressed the button (window or batch driver) reports it. What the command stored
+// or drew before the fault stays.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace necksim {
+
+class TCommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace Messages {
+inline constexpr std::string_view DivisionByZero = "Floating point division by zero";
+inline constexpr std::string_view Overflow = "Floating point overflow";
+inline constexpr std::string_view Invalid = "Invalid floating point operation";
+inline constexpr std::string_view IntegerDivisionByZero = "Division by zero";
+inline constexpr std::string_view NotAnInteger = "'%s' is not a valid integer value";
+inline constexpr std::string_view NotAReal = "'%s' is not a valid floating point value";
+inline constexpr std::string_view IndexOutOfBounds = "List index out of bounds (%d)";
+// Refusals of counts beyond the fixed capacities (the arrays hold 200 sections, 2000 entries).
+inline constexpr std::string_view TooManySections = "Число элементов N должно быть от 2 до 200";
+inline constexpr std::string_view CurveTooLong = "epsmax должно быть не больше 2000";
+// Esc pressed in the window while a command runs.
+inline constexpr std::string_view Interrupted = "Расчёт прерван пользователем";
+}  // namespace Messages
+
+// The message with its "%s" (or "%d") replaced by `argument`.
+std::string FormatMessage(std::string_view pattern, std::string_view argument);
+
+// The text a message box shows for `message`: a full stop is appended when the last character
+// sorts after the full stop (bytewise, so every Cyrillic ending gets one; ')' and '.' do not).
+std::string MessageBoxText(std::string_view message);
+
+}  // namespace necksim

@@ -1,0 +1,39 @@
+#include "simulation/Commands.h"
+
+#include "model/RelaxationCurve.h"
+#include "model/SpecimenProfile.h"
+#include "platform/Arithmetic.h"
+#include "platform/CommandError.h"
+#include "simulation/Execute.h"
+
+namespace necksim {
+
+std::optional<std::string> Press(TProgram& program, TCommand command, TRepaintHost& host) {
+  TPressRecord press;
+  press.Command = command;
+  try {
+    TFaultScope faults;
+    switch (command) {
+      case TCommand::Heterogeneity:
+        MakeSpecimenProfile(program.Board, program.Random, program.Profile, program.Image1);
+        break;
+      case TCommand::Curve:
+        BuildRelaxationCurve(program.Board, program.Curve, program.Chart1());
+        break;
+      case TCommand::Execute:
+        Execute(program, host, press.Run);
+        break;
+    }
+  } catch (const TCommandError& error) {
+    press.Error = MessageBoxText(error.what());
+  }
+  program.Presses.push_back(press);
+  return press.Error;
+}
+
+std::optional<std::string> Press(TProgram& program, TCommand command) {
+  TNoRepaint host;
+  return Press(program, command, host);
+}
+
+}  // namespace necksim

@@ -1,0 +1,105 @@
+#include "simulation/Execute.h"
+
+#include <cmath>
+#include <memory>
+
+#include "platform/Arithmetic.h"
+#include "simulation/LoadingCycle.h"
+#include "simulation/RunSetUp.h"
+
+namespace necksim {
+
+void StartRepeat(TRunState& run, TProgram& program) {
+  run.LoadingRate = program.Board.ReadReal(1, 3);
+  switch (program.Mode) {
+    case 0:  // rate series
+      run.RepeatIndex = WrapAdd(run.RepeatIndex, 1);
+      run.RateStepSwitch = 1.0;
+      break;
+    case 1:  // temperature series
+      run.RepeatIndex = WrapAdd(run.RepeatIndex, 1);
+      run.RateStepSwitch = 0;
+      run.TemperatureFactor = Store(
+          expl((1000 / static_cast<Real>(run.CurveTemperature) -
+                1000 / (static_cast<Real>(run.RepeatIndex - 1) * run.TemperatureStep + run.BaseTemperature)) *
+               run.ActivationEnergy / 16.62L));
+      break;
+    case 2:  // m, E, A mode
+      run.ProbeEnabled = true;
+      run.RepeatIndex = 1;
+      run.RepeatCount = 0;
+      break;
+    default:  // single run
+      run.RepeatIndex = 1;
+      run.RepeatCount = 0;
+      break;
+  }
+  // The logarithm is taken in every mode, also where the exponent is 0.
+  run.LoadingRate = Store(expl(logl(static_cast<Real>(run.RateMultiplier)) *
+                               (static_cast<Real>(run.RepeatIndex - 1) * run.RateStepSwitch)) *
+                          run.LoadingRate);
+  run.Elongation = 0;
+  run.Cycle = 0;
+  run.TimeStep = 0;
+
+  // A cycle is a hundredth of the time the loading alone needs to bring the elastic strain to
+  // the first table index whose scaled relaxation reaches the loading rate; 0 when none does.
+  const TRelaxationCurve& curve = program.Curve;
+  for (std::int32_t m = 1; m <= curve.CurveLength; ++m) {
+    const Real strain = static_cast<Real>(m) / 100000;
+    const double x = Store(run.LoadingRate - run.TemperatureFactor *
+                                                 (curve.Entry(m) * static_cast<Real>(run.TemperatureFactor) * strain));
+    if (x <= 0 && !(run.TimeStep > 0)) run.TimeStep = Store(strain / (static_cast<Real>(run.LoadingRate) * 100));
+  }
+
+  for (int index = 2; index <= 6; ++index) program.Chart2().ClearSeries(index);
+  InitialiseSections(run, program.Profile);
+}
+
+namespace {
+void CloseRepeat(const TRunState& run, std::int32_t lastCycle, TRepeatRecord& repeat) {
+  repeat.RepeatIndex = run.RepeatIndex;
+  repeat.LoadingRate = run.LoadingRate;
+  repeat.TemperatureFactor = run.TemperatureFactor;
+  repeat.TimeStep = run.TimeStep;
+  repeat.LastCycle = lastCycle;
+  repeat.Elongation = run.Elongation;
+}
+}  // namespace
+
+void Execute(TProgram& program, TRepaintHost& host, std::optional<TRunRecord>& record) {
+  // About 60 kB: kept off the stack.
+  auto state = std::make_unique<TRunState>();
+  TRunState& run = *state;
+  SetUpRun(run, program);
+
+  record.emplace();
+  record->SteadyStrainIndex = run.SteadyStrainIndex;
+  record->ReferenceLoad = run.ReferenceLoad;
+  if (run.SteadyStrainIndex != 0)
+    record->PlotInterval = RoundHalfEven(10000 / static_cast<Real>(run.SteadyStrainIndex));
+
+  std::int32_t cycleRunning = 0;
+  try {
+    for (;;) {
+      record->Repeats.emplace_back();
+      cycleRunning = run.Cycle;
+      StartRepeat(run, program);
+      do {
+        cycleRunning = run.Cycle;
+      } while (RunCycle(run, program, host));
+      CloseRepeat(run, cycleRunning, record->Repeats.back());
+      record->Repeats.back().StopMessage = run.StopMessage;
+      record->Probes = run.CompletedProbes;
+      program.Image2.TextOut(0, 30, run.StopMessage);
+      if (run.RepeatIndex >= run.RepeatCount) break;
+      run.Stopped = false;
+    }
+  } catch (...) {
+    CloseRepeat(run, cycleRunning, record->Repeats.back());
+    record->Probes = run.CompletedProbes;
+    throw;
+  }
+}
+
+}  // namespace necksim

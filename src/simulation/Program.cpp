@@ -1,0 +1,44 @@
+#include "simulation/Program.h"
+
+#include <utility>
+
+#include "display/ChartStyle.h"
+#include "display/Texts.h"
+
+namespace necksim {
+
+std::string_view CommandName(TCommand command) {
+  switch (command) {
+    case TCommand::Heterogeneity:
+      return "heterogeneity";
+    case TCommand::Curve:
+      return "curve";
+    case TCommand::Execute:
+      break;
+  }
+  return "execute";
+}
+
+TProgram::TProgram()
+    : Charts{TChart(ChartStyles()[0]), TChart(ChartStyles()[1]), TChart(ChartStyles()[2]),
+             TChart(ChartStyles()[3])},
+      Image1(440, 120),
+      Image2(154, 205),
+      Labels{"Label1", "Label2", "Label3", "Label4", "Label5"} {}
+
+void TProgram::SetLabel(int index, std::string caption) {
+  Labels.at(static_cast<std::size_t>(index)) = std::move(caption);
+  ++LabelRevision;
+}
+
+void FormActivate(TProgram& program) {
+  if (program.Activated) return;
+  program.Activated = true;
+  program.Image2.SetBrush(clWhite);
+  program.Image2.TextOut(20, 0, std::string(Texts::NoticeBoardTitle));
+  program.Board.FillDefaults();
+}
+
+void RestoreBoardDefaults(TProgram& program) { program.Board.FillDefaults(); }
+
+}  // namespace necksim

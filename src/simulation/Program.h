@@ -1,0 +1,68 @@
+#pragma once
+// The program-wide state: the board, the random source, the two stores, the charts, the pictures,
+// the labels, the selected mode and the record of every press. Commands are functions over it;
+// tests create as many independent programs as they like.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/Board.h"
+#include "display/Chart.h"
+#include "display/Picture.h"
+#include "model/RandomSource.h"
+#include "model/RelaxationCurve.h"
+#include "model/SpecimenProfile.h"
+#include "simulation/RunRecord.h"
+
+namespace necksim {
+
+enum class TCommand { Heterogeneity, Curve, Execute };
+
+// "heterogeneity", "curve", "execute".
+std::string_view CommandName(TCommand command);
+
+struct TPressRecord {
+  TCommand Command = TCommand::Heterogeneity;
+  std::optional<std::string> Error;  // the message box text, full-stop rule applied
+  std::optional<TRunRecord> Run;     // Execute only, once its set-up has finished
+};
+
+class TProgram {
+ public:
+  TProgram();
+  TProgram(const TProgram&) = delete;
+  TProgram& operator=(const TProgram&) = delete;
+
+  TBoard Board;
+  TRandomSource Random;
+  TSpecimenProfile Profile;
+  TRelaxationCurve Curve;
+  std::array<TChart, 4> Charts;  // Chart1 .. Chart4
+  TPicture Image1;               // the specimen picture, 440 x 120
+  TPicture Image2;               // the notice board, 154 x 205
+  std::array<std::string, 5> Labels;  // Label1 .. Label5 on Chart3
+  std::uint64_t LabelRevision = 0;
+  int Mode = -1;  // selected item of the mode selector: -1 none, 0 rate, 1 temperature, 2 m, E, A
+  std::vector<TPressRecord> Presses;
+  bool Activated = false;
+
+  TChart& Chart1() { return Charts[0]; }
+  TChart& Chart2() { return Charts[1]; }
+  TChart& Chart3() { return Charts[2]; }
+  TChart& Chart4() { return Charts[3]; }
+
+  void SetLabel(int index, std::string caption);  // index 0 .. 4
+};
+
+// The first activation of the window: the notice-board title and all 60 board cells with the
+// board's decimal separator. Runs once per program: later calls do nothing.
+void FormActivate(TProgram& program);
+
+// Writes the captions and defaults again, as the first activation does (the board's context
+// menu); the notice board is left as it is.
+void RestoreBoardDefaults(TProgram& program);
+
+}  // namespace necksim

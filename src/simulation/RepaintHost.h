@@ -1,0 +1,34 @@
+#pragma once
+// The one interface the core calls while a command runs: once per loading cycle, the immediate
+// repaint. The window repaints what changed, the batch driver updates its progress line, tests do
+// what they need. The core never waits for the screen.
+
+#include <cstdint>
+
+#include "simulation/Program.h"
+
+namespace necksim {
+
+struct TProgress {
+  TCommand Command = TCommand::Execute;
+  std::int32_t RepeatIndex = 0;
+  std::int32_t RepeatCount = 0;
+  std::int32_t Cycle = 0;
+  std::int32_t CycleLimit = 0;  // as last read by the stop test (0 before the first read)
+};
+
+class TRepaintHost {
+ public:
+  virtual ~TRepaintHost() = default;
+  // The immediate repaint of step 13 of the cycle. Runs with the floating-point flags saved.
+  virtual void Repaint(const TProgress& progress) = 0;
+  // Asked at the end of every cycle; true ends the command with "Расчёт прерван пользователем".
+  virtual bool StopRequested() { return false; }
+};
+
+class TNoRepaint final : public TRepaintHost {
+ public:
+  void Repaint(const TProgress&) override {}
+};
+
+}  // namespace necksim

@@ -1,0 +1,77 @@
+#include "simulation/RunSetUp.h"
+
+#include <cmath>
+
+#include "platform/Arithmetic.h"
+
+namespace necksim {
+
+void SetUpRun(TRunState& run, TProgram& program) {
+  const TBoard& board = program.Board;
+  run.YoungModulus = board.ReadReal(3, 5);
+  run.GaugeLength = board.ReadInteger(3, 1);
+  run.RateMultiplier = board.ReadReal(2, 3);
+  run.RepeatCount = board.ReadInteger(1, 5);
+  run.LoadingRate = board.ReadReal(1, 3);
+  run.BaseTemperature = board.ReadReal(3, 3);
+  run.TemperatureStep = board.ReadReal(4, 3);
+  run.ActivationEnergy = board.ReadInteger(4, 5);
+  run.CurveTemperature = board.ReadReal(4, 7);
+  run.MeasureStep = board.ReadReal(2, 5);
+
+  run.TemperatureFactor =
+      Store(expl((1000 / static_cast<Real>(run.CurveTemperature) - 1000 / static_cast<Real>(run.BaseTemperature)) *
+                 run.ActivationEnergy / 16.62L));
+
+  // The smallest table index whose temperature-scaled relaxation reaches the loading rate; the
+  // loop always runs to the end of the curve.
+  const TRelaxationCurve& curve = program.Curve;
+  run.SteadyStrainIndex = 0;
+  for (std::int32_t m = 1; m <= curve.CurveLength; ++m) {
+    const double x =
+        Store(run.LoadingRate - run.TemperatureFactor * (curve.Entry(m) * static_cast<Real>(run.TemperatureFactor) *
+                                                         (static_cast<Real>(m) / 100000)));
+    if (x <= 0 && run.SteadyStrainIndex == 0) run.SteadyStrainIndex = m;
+  }
+
+  const TSpecimenProfile& profile = program.Profile;
+  const Real D = profile.MinDiameter;
+  run.ReferenceLoad =
+      Store(1.04L * run.YoungModulus * run.SteadyStrainIndex * 3.14L * D * D / 400000);
+
+  TChart& chart2 = program.Chart2();
+  TChart& chart3 = program.Chart3();
+  TChart& chart4 = program.Chart4();
+  chart3.ClearSeries(0);
+  for (int j = 0; j <= 22; ++j) chart3.AddPoint(0, Store(static_cast<Real>(j) / 20), run.ReferenceLoad);
+  for (int index = 0; index <= 7; ++index) chart4.ClearSeries(index);
+  for (int index = 1; index <= 6; ++index) chart3.ClearSeries(index);
+
+  const Real thickest = D + 2 * static_cast<Real>(profile.Heterogeneity) / 1000;
+  for (int i = 0; i <= 250; ++i) {
+    chart2.AddPoint(0, i, profile.SectionCount);
+    const double strain = Store(static_cast<Real>(i) / 250);
+    chart4.AddPoint(0, strain, Store(thickest / sqrtl(1 + static_cast<Real>(i) / 250)));
+    chart4.AddPoint(1, strain, Store(D / sqrtl(1 + static_cast<Real>(i) / 250)));
+  }
+
+  run.ProbeEnabled = false;
+  run.RateStepSwitch = 0;
+  run.RepeatIndex = 0;
+}
+
+double SectionStiffness(const TSpecimenProfile& profile, double youngModulus, int k) {
+  const Real radius = profile.MinDiameter * 0.5L + static_cast<Real>(profile.Deviation[k]) / 1000;
+  return Store(radius * radius * (youngModulus * 3.14L) / 100000);
+}
+
+void InitialiseSections(TRunState& run, const TSpecimenProfile& profile) {
+  for (int k = 1; k <= profile.SectionCount; ++k) {
+    run.ElasticStrain[k] = 0;
+    run.PlasticStrain[k] = 0;
+    run.StrainRate[k] = run.LoadingRate;
+    run.Stiffness[k] = SectionStiffness(profile, run.YoungModulus, k);
+  }
+}
+
+}  // namespace necksim
