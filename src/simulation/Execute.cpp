@@ -77,7 +77,7 @@ void Execute(TProgram& program, TRepaintHost& host, std::optional<TRunRecord>& r
   record->SteadyStrainIndex = run.SteadyStrainIndex;
   record->ReferenceLoad = run.ReferenceLoad;
   if (run.SteadyStrainIndex != 0)
-    record->PlotInterval = RoundHalfEven(10000 / static_cast<Real>(run.SteadyStrainIndex));
+    record->PlotInterval = PlotIntervalOf(run.SteadyStrainIndex);
 
   std::int32_t cycleRunning = 0;
   try {

@@ -38,7 +38,7 @@ void FindExtremes(TRunState& run, int N) {
 }
 
 bool IsPlotCycle(TRunState& run) {
-  if (run.PlotInterval == 0) run.PlotInterval = RoundHalfEven(10000 / static_cast<Real>(run.SteadyStrainIndex));
+  if (run.PlotInterval == 0) run.PlotInterval = PlotIntervalOf(run.SteadyStrainIndex);
   return CheckedMod(run.Cycle, run.PlotInterval) == 0;
 }
 
@@ -99,6 +99,10 @@ bool StopTests(TRunState& run, TProgram& program) {
   return stop(Texts::StopElongation);
 }
 }  // namespace
+
+std::int32_t PlotIntervalOf(std::int32_t steadyStrainIndex) {
+  return RoundHalfEven(10000 / static_cast<Real>(steadyStrainIndex));
+}
 
 void UpdateStrainRates(TRunState& run, int N) {
   if (run.LoadDeficit > 0) {

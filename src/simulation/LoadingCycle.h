@@ -10,6 +10,10 @@ namespace necksim {
 // been increased); false when a stop test ended it, with StopMessage set.
 bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host);
 
+// Cycles between two diameter points (and load points after the first 500 cycles):
+// 10000 / SteadyStrainIndex rounded halves to even; a zero index is a division by zero.
+std::int32_t PlotIntervalOf(std::int32_t steadyStrainIndex);
+
 // Redistributes the plastic strain rates by load: towards the sections carrying less than
 // MaxLoad; without load differences they relax towards LoadingRate.
 void UpdateStrainRates(TRunState& run, int sectionCount);

@@ -127,23 +127,6 @@ void Step(TRunState& run, TProgram& program, int N, int H) {
   }
 }
 
-// Pcp2 and Slope2 at the recovery step. Without one (mk2 = 0) the previous probe's Pcp2, Slope2
-// and Stretch2 stand (0 at the first), and E and A below are not recomputed: their inputs are
-// undefined. For mk2 above 490 the steps beyond 500 do not exist, so the slope is the one-sided
-// difference over the steps that do.
-void RecoveryPoint(TRunState& run) {
-  TProbeState& p = run.Probe;
-  if (p.mk2 == 0) return;
-  const Real timeStep = run.TimeStep;
-  p.Pcp2 = p.ProbeMaxLoad[p.mk2];
-  if (p.mk2 <= ProbeSteps - 10)
-    p.Slope2 = Store((static_cast<Real>(p.ProbeMaxLoad[p.mk2 + 10]) - p.ProbeMaxLoad[p.mk2 - 10]) /
-                     (20 * timeStep));
-  else
-    p.Slope2 = Store((static_cast<Real>(p.ProbeMaxLoad[ProbeSteps]) - p.ProbeMaxLoad[p.mk2 - 10]) /
-                     ((ProbeSteps + 10 - p.mk2) * timeStep));
-}
-
 std::string Text(std::string_view prefix, double value, int precision, int decimals, char separator) {
   return std::string(prefix) + FormatFixed(value, precision, decimals, separator);
 }
@@ -207,15 +190,33 @@ void Results(TRunState& run, TProgram& program, std::int64_t probePeriod) {
 }
 }  // namespace
 
+// Without a recovery step E and A are not recomputed either (see Results): their inputs are
+// undefined.
+void RecoveryPoint(TProbeState& p, double timeStep) {
+  if (p.mk2 == 0) return;
+  const Real step = timeStep;
+  p.Pcp2 = p.ProbeMaxLoad[p.mk2];
+  if (p.mk2 <= ProbeSteps - 10)
+    p.Slope2 = Store((static_cast<Real>(p.ProbeMaxLoad[p.mk2 + 10]) - p.ProbeMaxLoad[p.mk2 - 10]) /
+                     (20 * step));
+  else
+    p.Slope2 = Store((static_cast<Real>(p.ProbeMaxLoad[ProbeSteps]) - p.ProbeMaxLoad[p.mk2 - 10]) /
+                     ((ProbeSteps + 10 - p.mk2) * step));
+}
+
+std::int64_t ProbePeriodOf(const TRunState& run) {
+  return RoundHalfEven64(static_cast<Real>(run.MeasureStep) /
+                         (static_cast<Real>(run.TimeStep) * run.LoadingRate));
+}
+
 void RunProbeIfDue(TRunState& run, TProgram& program) {
-  const std::int64_t probePeriod =
-      RoundHalfEven64(static_cast<Real>(run.MeasureStep) / (static_cast<Real>(run.TimeStep) * run.LoadingRate));
+  const std::int64_t probePeriod = ProbePeriodOf(run);
   if (CheckedMod(static_cast<std::int64_t>(run.Cycle) + 1, probePeriod) != 0) return;
 
   const int N = program.Profile.SectionCount;
   Prepare(run, program, N);
   for (int H = 1; H <= ProbeSteps; ++H) Step(run, program, N, H);
-  RecoveryPoint(run);
+  RecoveryPoint(run.Probe, run.TimeStep);
   Results(run, program, probePeriod);
 
   const TProbeState& p = run.Probe;

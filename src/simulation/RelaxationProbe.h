@@ -12,4 +12,13 @@ namespace necksim {
 // A. It changes nothing of the run's own state.
 void RunProbeIfDue(TRunState& run, TProgram& program);
 
+// Cycles between two probes: MeasureStep / (TimeStep * LoadingRate) rounded halves to even, as a
+// 64-bit integer.
+std::int64_t ProbePeriodOf(const TRunState& run);
+
+// Pcp2 and Slope2 of the probe just finished, from its recovery step mk2. Without one (mk2 = 0)
+// the previous probe's Pcp2, Slope2 and Stretch2 stand; for mk2 above 490 the slope is the
+// one-sided difference over the steps that exist.
+void RecoveryPoint(TProbeState& probe, double timeStep);
+
 }  // namespace necksim

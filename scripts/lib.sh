@@ -1,0 +1,34 @@
+# Shared by the run and test scripts: the Debian packages the project needs, installed when
+# missing (as root), and the configure-and-build step.
+
+NECKSIM_PACKAGES="cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev nlohmann-json3-dev \
+libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-liberation fonts-dejavu-core"
+
+necksim_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+necksim_install_packages() {
+  local missing=()
+  local package
+  for package in $NECKSIM_PACKAGES; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
+      missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "necksim needs these Debian packages. Install them as root, then run this again:" >&2
+    echo "  apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q >&2
+  apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
+}
+
+# necksim_build DIR [cmake options...]
+necksim_build() {
+  local dir=$1
+  shift
+  cmake -S "$necksim_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
