@@ -28,6 +28,10 @@ __attribute__((noinline)) void CheckFaults() {
   Raise(Messages::Invalid);
 }
 
+__attribute__((noinline)) int RaisedFaults() { return std::fetestexcept(FaultFlags); }
+
+__attribute__((noinline)) void RaiseInvalid() { std::feraiseexcept(FE_INVALID); }
+
 __attribute__((noinline)) double Store(Real value) {
   volatile double stored = static_cast<double>(value);
   CheckFaults();

@@ -23,6 +23,33 @@ void ClearFaults();
 // invalid operation. Inexact and underflow are not faults.
 void CheckFaults();
 
+// The fault flags raised so far (FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID bits), without clearing.
+int RaisedFaults();
+
+// Raises the invalid-operation flag (an integer conversion out of range on an unchecked path).
+void RaiseInvalid();
+
+// A loop whose stored values go to a run's working arrays, with nothing kept in between that the
+// user could see, runs unchecked and is checked once at its end. One kind of fault is reported as
+// a check at every stored value would have reported it; several kinds are told apart by replaying
+// the loop from its saved inputs with every stored value checked (`exact`), which then throws at
+// the first. `restore` puts the loop's inputs back.
+template <typename Fast, typename Restore, typename Exact>
+void CheckedLoop(Fast&& fast, Restore&& restore, Exact&& exact) {
+  fast();
+  const int raised = RaisedFaults();
+  if (raised == 0) return;
+  if ((raised & (raised - 1)) == 0) CheckFaults();
+  restore();
+  ClearFaults();
+  exact();
+  CheckFaults();
+}
+
+// The stored double of a loop body: checked in the exact replay, a plain rounding otherwise.
+template <bool Exact>
+double Keep(long double value);
+
 // Rounds an extended value to double (a value beyond the double range raises the overflow flag)
 // and checks the flags before the value is kept.
 double Store(Real value);
@@ -45,6 +72,29 @@ std::int32_t WrapMul(std::int32_t a, std::int32_t b);
 // Integer remainder; a zero divisor raises "Division by zero".
 std::int64_t CheckedMod(std::int64_t a, std::int64_t b);
 std::int32_t CheckedMod(std::int32_t a, std::int32_t b);
+
+template <bool Exact>
+inline double Keep(long double value) {
+  if constexpr (Exact)
+    return Store(value);
+  else
+    return static_cast<double>(value);
+}
+
+// Truncation of a strain to a table index: checked in the exact replay; otherwise a value beyond
+// the 64-bit range raises the invalid flag and reads index 0.
+template <bool Exact>
+inline std::int64_t TruncateIndex(double value) {
+  if constexpr (Exact) {
+    return Truncate64(value);
+  } else {
+    if (!(value >= -0x1p63 && value < 0x1p63)) {
+      RaiseInvalid();
+      return 0;
+    }
+    return static_cast<std::int64_t>(value);
+  }
+}
 
 // Clears the flags when a command starts and leaves them clear when it ends.
 class TFaultScope {

@@ -13,12 +13,18 @@
 namespace necksim {
 
 namespace {
-void ComputeLoads(TRunState& run, int N) {
+template <bool Exact>
+void ComputeLoadsOnce(TRunState& run, int N) {
   run.LoadSum = 0;
   for (int k = 1; k <= N; ++k) {
-    run.Load[k] = Store(run.ElasticStrain[k] * static_cast<Real>(run.Stiffness[k]) / (1 + static_cast<Real>(run.PlasticStrain[k])));
-    run.LoadSum = Store(static_cast<Real>(run.LoadSum) + run.Load[k]);
+    run.Load[k] = Keep<Exact>(run.ElasticStrain[k] * static_cast<Real>(run.Stiffness[k]) /
+                              (1 + static_cast<Real>(run.PlasticStrain[k])));
+    run.LoadSum = Keep<Exact>(static_cast<Real>(run.LoadSum) + run.Load[k]);
   }
+}
+
+void ComputeLoads(TRunState& run, int N) {
+  CheckedLoop([&] { ComputeLoadsOnce<false>(run, N); }, [] {}, [&] { ComputeLoadsOnce<true>(run, N); });
 }
 
 // Strict comparisons: on equal loads the lowest section number wins.
@@ -104,35 +110,81 @@ std::int32_t PlotIntervalOf(std::int32_t steadyStrainIndex) {
   return RoundHalfEven(10000 / static_cast<Real>(steadyStrainIndex));
 }
 
-void UpdateStrainRates(TRunState& run, int N) {
+namespace {
+template <bool Exact>
+void UpdateStrainRatesOnce(TRunState& run, int N) {
   if (run.LoadDeficit > 0) {
     const Real share = N * 0.05L * run.LoadingRate;
     for (int k = 1; k <= N; ++k) {
-      run.StrainRate[k] = Store(0.95L * run.StrainRate[k] +
-                                share * ((run.MaxLoad - static_cast<Real>(run.Load[k])) * 1.05L / run.LoadDeficit +
-                                         (run.MinLoad - static_cast<Real>(run.Load[k])) * 0.05L / run.LoadDeficit));
+      run.StrainRate[k] = Keep<Exact>(
+          0.95L * run.StrainRate[k] +
+          share * ((run.MaxLoad - static_cast<Real>(run.Load[k])) * 1.05L / run.LoadDeficit +
+                   (run.MinLoad - static_cast<Real>(run.Load[k])) * 0.05L / run.LoadDeficit));
     }
   } else {
     for (int k = 1; k <= N; ++k)
-      run.StrainRate[k] = Store(0.95L * run.StrainRate[k] + 0.05L * run.LoadingRate);
+      run.StrainRate[k] = Keep<Exact>(0.95L * run.StrainRate[k] + 0.05L * run.LoadingRate);
   }
+}
+
+template <bool Exact>
+void StepSectionsOnce(TSectionArray& elasticStrain, TSectionArray& plasticStrain,
+                      const TSectionArray& strainRate, int N, double timeStep, double temperatureFactor,
+                      const TRelaxationCurve& curve) {
+  for (int k = 1; k <= N; ++k) {
+    const double x = elasticStrain[k];
+    const std::int64_t i = TruncateIndex<Exact>(x);
+    const double f = Keep<Exact>(x - static_cast<Real>(i));
+    const double low = curve.Entry(i);
+    const double A = Keep<Exact>(low + f * (static_cast<Real>(curve.Entry(i + 1)) - low));
+    const double R = Keep<Exact>(static_cast<Real>(A) * x);
+    const double G = Keep<Exact>((100000 + static_cast<Real>(x)) * strainRate[k] /
+                                 (1 + static_cast<Real>(plasticStrain[k])));
+    elasticStrain[k] =
+        Keep<Exact>(x + timeStep * (G - temperatureFactor * static_cast<Real>(R) * temperatureFactor));
+    plasticStrain[k] = Keep<Exact>(plasticStrain[k] + static_cast<Real>(strainRate[k]) * timeStep);
+  }
+}
+
+void CopySections(const TSectionArray& from, TSectionArray& to, int N) {
+  std::copy(from.begin() + 1, from.begin() + 1 + std::clamp(N, 0, MaxSections), to.begin() + 1);
+}
+}  // namespace
+
+void UpdateStrainRates(TRunState& run, int N) {
+  TSectionArray saved;
+  CopySections(run.StrainRate, saved, N);
+  CheckedLoop([&] { UpdateStrainRatesOnce<false>(run, N); },
+              [&] { CopySections(saved, run.StrainRate, N); },
+              [&] { UpdateStrainRatesOnce<true>(run, N); });
 }
 
 void StepSections(TSectionArray& elasticStrain, TSectionArray& plasticStrain,
                   const TSectionArray& strainRate, int N, double timeStep, double temperatureFactor,
                   const TRelaxationCurve& curve) {
-  for (int k = 1; k <= N; ++k) {
-    const double x = elasticStrain[k];
-    const std::int64_t i = Truncate64(x);
-    const double f = Store(x - static_cast<Real>(i));
-    const double low = curve.Entry(i);
-    const double A = Store(low + f * (static_cast<Real>(curve.Entry(i + 1)) - low));
-    const double R = Store(static_cast<Real>(A) * x);
-    const double G = Store((100000 + static_cast<Real>(x)) * strainRate[k] / (1 + static_cast<Real>(plasticStrain[k])));
-    elasticStrain[k] =
-        Store(x + timeStep * (G - temperatureFactor * static_cast<Real>(R) * temperatureFactor));
-    plasticStrain[k] = Store(plasticStrain[k] + static_cast<Real>(strainRate[k]) * timeStep);
-  }
+  TSectionArray savedElastic, savedPlastic;
+  CopySections(elasticStrain, savedElastic, N);
+  CopySections(plasticStrain, savedPlastic, N);
+  CheckedLoop(
+      [&] { StepSectionsOnce<false>(elasticStrain, plasticStrain, strainRate, N, timeStep, temperatureFactor, curve); },
+      [&] {
+        CopySections(savedElastic, elasticStrain, N);
+        CopySections(savedPlastic, plasticStrain, N);
+      },
+      [&] { StepSectionsOnce<true>(elasticStrain, plasticStrain, strainRate, N, timeStep, temperatureFactor, curve); });
+}
+
+bool RunModelCycle(TRunState& run, TProgram& program) {
+  const int N = program.Profile.SectionCount;
+  ComputeLoads(run, N);
+  FindExtremes(run, N);
+  run.LoadDeficit = Store(static_cast<Real>(N) * run.MaxLoad - run.LoadSum);
+  run.LoadSpread = Store(static_cast<Real>(run.MaxLoad) - run.MinLoad);
+  UpdateStrainRates(run, N);
+  StepSections(run.ElasticStrain, run.PlasticStrain, run.StrainRate, N, run.TimeStep,
+               run.TemperatureFactor, program.Curve);
+  run.Elongation = Store(static_cast<Real>(run.LoadingRate) * run.TimeStep + run.Elongation);
+  return StopTests(run, program);
 }
 
 bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {

@@ -10,6 +10,11 @@ namespace necksim {
 // been increased); false when a stop test ended it, with StopMessage set.
 bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host);
 
+// The model arithmetic of a cycle without any drawing, in the cycle's order: loads and their
+// extremes (steps 1 and 3), deficit and spread (5), rates (10), strain step (11), elongation (14),
+// stop tests (16). The benchmarks use it as the floor a full cycle is compared with.
+bool RunModelCycle(TRunState& run, TProgram& program);
+
 // Cycles between two diameter points (and load points after the first 500 cycles):
 // 10000 / SteadyStrainIndex rounded halves to even; a zero index is a division by zero.
 std::int32_t PlotIntervalOf(std::int32_t steadyStrainIndex);

@@ -72,15 +72,35 @@ void Capture(TRunState& run, const TSpecimenProfile& profile, int H) {
   }
 }
 
+template <bool Exact>
+void ProbeLoadsOnce(TProbeState& p, const TRunState& run, int N) {
+  p.ProbeLoadSum = 0;
+  for (int k = 1; k <= N; ++k) {
+    p.ProbeLoad[k] = Keep<Exact>(p.ProbeElasticStrain[k] * static_cast<Real>(run.Stiffness[k]) /
+                                 (1 + static_cast<Real>(p.ProbePlasticStrain[k])));
+    p.ProbeLoadSum = Keep<Exact>(static_cast<Real>(p.ProbeLoadSum) + p.ProbeLoad[k]);
+  }
+}
+
+// The probe's own rate relaxation (weights 0.6 and 0.4, a single maximum term), unlike the cycle's.
+template <bool Exact>
+void ProbeRatesOnce(TProbeState& p, int N, int H) {
+  if (p.ProbeLoadDeficit > 0) {
+    for (int k = 1; k <= N; ++k)
+      p.ProbeStrainRate[k] = Keep<Exact>(0.6L * p.ProbeStrainRate[k] +
+                                         0.4L * p.ProbeRate * N *
+                                             (static_cast<Real>(p.ProbeMaxLoad[H]) - p.ProbeLoad[k]) /
+                                             p.ProbeLoadDeficit);
+  } else {
+    for (int k = 1; k <= N; ++k)
+      p.ProbeStrainRate[k] = Keep<Exact>(0.6L * p.ProbeStrainRate[k] + 0.4L * p.ProbeRate);
+  }
+}
+
 void Step(TRunState& run, TProgram& program, int N, int H) {
   TProbeState& p = run.Probe;
   const double V = run.LoadingRate;
-  p.ProbeLoadSum = 0;
-  for (int k = 1; k <= N; ++k) {
-    p.ProbeLoad[k] = Store(p.ProbeElasticStrain[k] * static_cast<Real>(run.Stiffness[k]) /
-                           (1 + static_cast<Real>(p.ProbePlasticStrain[k])));
-    p.ProbeLoadSum = Store(static_cast<Real>(p.ProbeLoadSum) + p.ProbeLoad[k]);
-  }
+  CheckedLoop([&] { ProbeLoadsOnce<false>(p, run, N); }, [] {}, [&] { ProbeLoadsOnce<true>(p, run, N); });
   double max = p.ProbeLoad[1];
   for (int k = 2; k <= N; ++k)
     if (p.ProbeLoad[k] > max) max = p.ProbeLoad[k];
@@ -92,16 +112,9 @@ void Step(TRunState& run, TProgram& program, int N, int H) {
   const Real fraction = static_cast<Real>(H) / 500 - truncl(static_cast<Real>(H) / 500);
   p.ProbeRate = fraction <= 0.7L ? Store(static_cast<Real>(run.RateMultiplier) * V) : V;
 
-  if (p.ProbeLoadDeficit > 0) {
-    for (int k = 1; k <= N; ++k)
-      p.ProbeStrainRate[k] =
-          Store(0.6L * p.ProbeStrainRate[k] + 0.4L * p.ProbeRate * N *
-                                                  (static_cast<Real>(p.ProbeMaxLoad[H]) - p.ProbeLoad[k]) /
-                                                  p.ProbeLoadDeficit);
-  } else {
-    for (int k = 1; k <= N; ++k)
-      p.ProbeStrainRate[k] = Store(0.6L * p.ProbeStrainRate[k] + 0.4L * p.ProbeRate);
-  }
+  TSectionArray saved = p.ProbeStrainRate;
+  CheckedLoop([&] { ProbeRatesOnce<false>(p, N, H); }, [&] { p.ProbeStrainRate = saved; },
+              [&] { ProbeRatesOnce<true>(p, N, H); });
 
   StepSections(p.ProbeElasticStrain, p.ProbePlasticStrain, p.ProbeStrainRate, N, run.TimeStep,
                run.TemperatureFactor, program.Curve);

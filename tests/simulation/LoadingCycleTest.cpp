@@ -3,6 +3,7 @@
 #include "SimulationFixture.h"
 #include "display/Texts.h"
 #include "platform/Arithmetic.h"
+#include "platform/CommandError.h"
 #include "simulation/LoadingCycle.h"
 
 namespace necksim::testing {
@@ -41,6 +42,39 @@ TEST(TStepSectionsTest, ReadsZeroOutsideTheTable) {
   }
   EXPECT_EQ(elastic[5], 0);  // sections beyond the count are not touched
 }
+
+// Two sections that fault in different ways in one step: the error is the first fault in section
+// order, as if every stored value had been checked.
+struct TMixedFaultCase {
+  const char* Name;
+  double Rate1, Plastic1, Rate2, Plastic2;
+  const char* Message;
+};
+
+class TMixedFaultTest : public ::testing::TestWithParam<TMixedFaultCase> {};
+
+TEST_P(TMixedFaultTest, ReportsTheFirstFaultInSectionOrder) {
+  TFaultScope faults;
+  TRelaxationCurve curve;
+  TSectionArray elastic{}, plastic{}, rate{};
+  elastic[1] = elastic[2] = 1000;
+  rate[1] = GetParam().Rate1, plastic[1] = GetParam().Plastic1;
+  rate[2] = GetParam().Rate2, plastic[2] = GetParam().Plastic2;
+  try {
+    StepSections(elastic, plastic, rate, 2, 1.0, 1.0, curve);
+    FAIL() << "no fault reported";
+  } catch (const TCommandError& error) {
+    EXPECT_STREQ(error.what(), GetParam().Message);
+  }
+}
+
+// A rate of 1e306 overflows G; a plastic strain of -1 divides G by zero.
+INSTANTIATE_TEST_SUITE_P(
+    Table, TMixedFaultTest,
+    ::testing::Values(TMixedFaultCase{"OverflowFirst", 1e306, 0, 1, -1, "Floating point overflow"},
+                      TMixedFaultCase{"DivisionFirst", 1, -1, 1e306, 0, "Floating point division by zero"},
+                      TMixedFaultCase{"OverflowAlone", 1e306, 0, 1, 0, "Floating point overflow"}),
+    [](const auto& param) { return std::string(param.param.Name); });
 
 TEST(TUpdateStrainRatesTest, EqualLoadsRelaxTowardsTheLoadingRate) {
   TFaultScope faults;

@@ -1,0 +1,126 @@
+// Benchmarks of the three commands and of long runs. Run with:
+//   build/bench/necksim_bench --benchmark_counters_tabular=true
+// "per_cycle" and "per_probe" counters give the time per loading cycle or per probe.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/Arithmetic.h"
+#include "simulation/Commands.h"
+#include "simulation/Execute.h"
+#include "simulation/LoadingCycle.h"
+#include "simulation/Program.h"
+#include "simulation/RunSetUp.h"
+
+namespace necksim {
+namespace {
+
+using TCells = std::vector<std::pair<std::pair<int, int>, std::string>>;
+
+std::unique_ptr<TProgram> MakeProgram(const TCells& cells, int mode = -1) {
+  auto program = std::make_unique<TProgram>();
+  program->Board.SetDecimalSeparator('.');
+  FormActivate(*program);
+  for (const auto& [cell, text] : cells) program->Board.SetCell(cell.first, cell.second, text);
+  program->Mode = mode;
+  return program;
+}
+
+void PressOrFail(benchmark::State& state, TProgram& program, TCommand command) {
+  if (auto error = Press(program, command)) state.SkipWithError(error->c_str());
+}
+
+// The defaults with a cycle limit and nothing else ending the run.
+TCells LongRun(std::int64_t cycles, TCells extra = {}) {
+  TCells cells = {{{3, 7}, std::to_string(cycles)}, {{1, 7}, "100"}, {{2, 7}, "1e9"}};
+  cells.insert(cells.end(), extra.begin(), extra.end());
+  return cells;
+}
+
+std::int64_t CyclesRun(const TProgram& program) {
+  std::int64_t cycles = 0;
+  for (const TRepeatRecord& repeat : program.Presses.back().Run->Repeats) cycles += repeat.LastCycle + 1;
+  return cycles;
+}
+
+void BM_CurvePress(benchmark::State& state) {
+  auto program = MakeProgram({{{3, 9}, std::to_string(state.range(0))}});
+  for (auto _ : state) PressOrFail(state, *program, TCommand::Curve);
+}
+BENCHMARK(BM_CurvePress)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_DefaultSequence(benchmark::State& state) {
+  std::int64_t cycles = 0;
+  for (auto _ : state) {
+    auto program = MakeProgram({});
+    for (TCommand command : {TCommand::Heterogeneity, TCommand::Curve, TCommand::Execute})
+      PressOrFail(state, *program, command);
+    cycles += CyclesRun(*program);
+  }
+  state.counters["per_cycle"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DefaultSequence)->Unit(benchmark::kMillisecond);
+
+// The Execute press of a long run, after the profile and the curve: every drawing included.
+void RunLong(benchmark::State& state, const TCells& cells, int mode = -1) {
+  std::int64_t cycles = 0, probes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto program = MakeProgram(cells, mode);
+    PressOrFail(state, *program, TCommand::Heterogeneity);
+    PressOrFail(state, *program, TCommand::Curve);
+    state.ResumeTiming();
+    PressOrFail(state, *program, TCommand::Execute);
+    state.PauseTiming();
+    cycles += CyclesRun(*program);
+    probes += static_cast<std::int64_t>(program->Presses.back().Run->Probes.size());
+    program.reset();
+    state.ResumeTiming();
+  }
+  state.counters["cycles"] = static_cast<double>(cycles) / static_cast<double>(state.iterations());
+  state.counters["per_cycle"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  if (probes > 0) {
+    state.counters["probes"] = static_cast<double>(probes) / static_cast<double>(state.iterations());
+    state.counters["per_probe"] = benchmark::Counter(static_cast<double>(probes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  }
+}
+
+void BM_LongRun(benchmark::State& state) { RunLong(state, LongRun(state.range(0))); }
+BENCHMARK(BM_LongRun)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The floor: the same long run with the cycle's model arithmetic only, no drawing.
+void BM_LongRunModelOnly(benchmark::State& state) {
+  std::int64_t cycles = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto program = MakeProgram(LongRun(state.range(0)));
+    PressOrFail(state, *program, TCommand::Heterogeneity);
+    PressOrFail(state, *program, TCommand::Curve);
+    auto run = std::make_unique<TRunState>();
+    TFaultScope faults;
+    SetUpRun(*run, *program);
+    StartRepeat(*run, *program);
+    state.ResumeTiming();
+    do {
+      ++cycles;
+    } while (RunModelCycle(*run, *program));
+  }
+  state.counters["per_cycle"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LongRunModelOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_LargeSpecimen(benchmark::State& state) {
+  RunLong(state, LongRun(state.range(0), {{{4, 1}, "199"}, {{3, 9}, "1999"}}));
+}
+BENCHMARK(BM_LargeSpecimen)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A probe every 19 cycles: 73 probes in the default 1400 cycles.
+void BM_MeaMode(benchmark::State& state) { RunLong(state, {{{2, 5}, "0.00125"}}, 2); }
+BENCHMARK(BM_MeaMode)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace necksim

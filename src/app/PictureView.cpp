@@ -1,0 +1,74 @@
+#include "app/PictureView.h"
+
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QMenu>
+#include <QPainter>
+#include <algorithm>
+
+#include "app/Look.h"
+
+namespace necksim {
+
+namespace {
+void Apply(QPainter& painter, const QFontMetrics& metrics, const TDrawOp& op) {
+  const QColor brush = ToQColor(op.Brush);
+  if (op.Kind == TDrawKind::Rect) {
+    // Filled and outlined by the one-pixel black pen; the right and bottom edges are excluded.
+    const int left = std::min(op.Left, op.Right), right = std::max(op.Left, op.Right);
+    const int top = std::min(op.Top, op.Bottom), bottom = std::max(op.Top, op.Bottom);
+    if (right - left < 1 || bottom - top < 1) return;
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(brush);
+    painter.drawRect(left, top, right - left - 1, bottom - top - 1);
+    return;
+  }
+  // An opaque box exactly as large as the text, (X, Y) its top left corner.
+  const QString text = QString::fromStdString(op.Text);
+  const QRect box(op.X, op.Y, metrics.horizontalAdvance(text), metrics.height());
+  painter.fillRect(box, brush);
+  painter.setPen(Qt::black);
+  painter.drawText(op.X, op.Y + metrics.ascent(), text);
+}
+}  // namespace
+
+TPictureView::TPictureView(const TPicture& picture, QWidget* parent)
+    : QWidget(parent), Picture(picture) {
+  setFixedSize(picture.Width(), picture.Height());
+  setFocusPolicy(Qt::NoFocus);
+}
+
+bool TPictureView::Sync() {
+  const auto& ops = Picture.Operations();
+  if (ops.size() <= Painted) return false;
+  if (Image.isNull()) {
+    Image = QImage(Picture.Width(), Picture.Height(), QImage::Format_RGB32);
+    Image.fill(Qt::white);
+  }
+  QPainter painter(&Image);
+  painter.setFont(WindowFont());
+  const QFontMetrics metrics(painter.font());
+  for (std::size_t i = Painted; i < ops.size(); ++i) Apply(painter, metrics, ops[i]);
+  Painted = ops.size();
+  return true;
+}
+
+bool TPictureView::SaveImage(const QString& path) const { return grab().save(path); }
+
+void TPictureView::paintEvent(QPaintEvent*) {
+  if (Image.isNull()) return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, Image);
+}
+
+void TPictureView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  const QAction* save = menu.addAction(QStringLiteral("Сохранить изображение…"));
+  if (menu.exec(event->globalPos()) != save) return;
+  const QString path = QFileDialog::getSaveFileName(
+      this, QString(), objectName() + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"));
+  if (!path.isEmpty()) SaveImage(path);
+}
+
+}  // namespace necksim

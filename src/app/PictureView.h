@@ -1,0 +1,40 @@
+#pragma once
+// A view of a recorded picture (the specimen picture or the notice board). It keeps its own canvas
+// and paints only the operations recorded since its last sync, because the notice board receives
+// a text every 100 cycles of a run that may last a million cycles. Until the first operation the
+// view paints nothing and the window's background shows through; the canvas starts white.
+
+#include <QImage>
+#include <QWidget>
+#include <cstddef>
+
+#include "display/Picture.h"
+
+namespace necksim {
+
+class TPictureView : public QWidget {
+  Q_OBJECT
+
+ public:
+  TPictureView(const TPicture& picture, QWidget* parent);
+
+  // Paints the operations not yet painted onto the canvas; true when there were any. The widget
+  // itself is not repainted: the caller decides between update() and an immediate repaint().
+  bool Sync();
+  std::size_t PaintedCount() const { return Painted; }
+  const QImage& Canvas() const { return Image; }
+
+  // What the user sees, background included, as PNG or any format Qt writes by the file ending.
+  bool SaveImage(const QString& path) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  const TPicture& Picture;
+  QImage Image;
+  std::size_t Painted = 0;
+};
+
+}  // namespace necksim
