@@ -1,12 +1,12 @@
 #include "app/PictureView.h"
 
 #include <QContextMenuEvent>
-#include <QFileDialog>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
 
+#include "app/Dialogs.h"
 #include "app/Look.h"
 
 namespace necksim {
@@ -66,9 +66,9 @@ void TPictureView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   const QAction* save = menu.addAction(QStringLiteral("Сохранить изображение…"));
   if (menu.exec(event->globalPos()) != save) return;
-  const QString path = QFileDialog::getSaveFileName(
-      this, QString(), objectName() + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"));
-  if (!path.isEmpty()) SaveImage(path);
+  const QString path =
+      AskSavePath(this, objectName() + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"));
+  if (!path.isEmpty() && !SaveImage(path)) ReportSaveFailure(this, path);
 }
 
 }  // namespace necksim

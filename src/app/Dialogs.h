@@ -1,0 +1,17 @@
+#pragma once
+// The window's message boxes and file choosers, shared by the form and its views.
+
+#include <QString>
+
+class QWidget;
+
+namespace necksim {
+
+// A command's error: stop icon, one OK button, the program's title, the text as the core gave it.
+void ShowCommandError(QWidget* parent, const QString& text);
+
+// A save-file chooser starting at `suggested`; empty when the user cancelled.
+QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter);
+void ReportSaveFailure(QWidget* parent, const QString& path);
+
+}  // namespace necksim
