@@ -27,18 +27,19 @@ using TRow = std::array<std::string, BoardColumns>;
 
 // Every cell as the first activation writes it with a decimal point, row by row.
 const std::array<TRow, BoardRows> DefaultsWithPoint = {{
-    {{"Назв\\вел-на\\ед.измер.", "Dmin, мм", "dR, мкм", "L0, мм", "N,элем.<200"}},  // row 0
-    {{"Геометр. параметры", "5", "46", "20", "40"}},  // row 1
+    {{"Назв\\вел-на\\ед.измер.", "Dmin, мм", "dR, мкм", "L0, мм", "N,элем.<200"}},      // row 0
+    {{"Геометр. параметры", "5", "46", "20", "40"}},                                    // row 1
     {{"Скор. раст-я., её мн-ль", "Vo,оед/с", "Множ.Vo<1", "Ton, К", "dT<<Ton-шаг,К"}},  // row 2
-    {{"Темп-ра.,её шаг, число", "1.1", "0.2", "300", "30"}},  // row 3
+    {{"Темп-ра.,её шаг, число", "1.1", "0.2", "300", "30"}},                            // row 3
     {{"повт.,Шаг измер.m,Е,А", "zpovt<=6", "mdelta,оед", "Е,кГ/мм*мм", "Н,kДж/моль"}},  // row 4
-    {{"Мод.Юнга,Эн.актив.рел.", "1", "0.03", "10000", "40"}},  // row 5
-    {{"Усл.остан.расч:отн.удл.,", "delta,оед", "1<Vлок/Vo<N", "№цикла ост.", "Ткривой, К"}},  // row 6
-    {{"Лок.скор.,Циклы; и Ткр", "0.5", "15", "1400", "300"}},  // row 7
+    {{"Мод.Юнга,Эн.актив.рел.", "1", "0.03", "10000", "40"}},                           // row 5
+    {{"Усл.остан.расч:отн.удл.,", "delta,оед", "1<Vлок/Vo<N", "№цикла ост.",
+      "Ткривой, К"}},                                                                      // row 6
+    {{"Лок.скор.,Циклы; и Ткр", "0.5", "15", "1400", "300"}},                              // row 7
     {{"Хар-ки образа кривой", "Amах,1/сек", "Aмин,1/сек", "epsmax<2000", "epsmin,оед*"}},  // row 8
-    {{"рел-ции Aeps при Ткрив", "3000", "0.01", "1000", "10"}},  // row 9
+    {{"рел-ции Aeps при Ткрив", "3000", "0.01", "1000", "10"}},                            // row 9
     {{"Параметры Аномалии", "-+Ampl,разы", "Krut,1/оед*с", "полож.аном.", "смещ.аном."}},  // row 10
-    {{"крив.релаксации Aeps", "0.4", "0.01", "250", "40"}},  // row 11
+    {{"крив.релаксации Aeps", "0.4", "0.01", "250", "40"}},                                // row 11
 }};
 
 // The cells that hold real defaults, which follow the decimal separator.
@@ -47,10 +48,10 @@ struct TRealCell {
   int Row;
   const char* WithComma;
 };
-constexpr TRealCell RealCells[] = {
-    {1, 3, "1,1"}, {2, 3, "0,2"},    {3, 3, "300"},  {4, 3, "30"},  {2, 5, "0,03"},
-    {3, 5, "10000"}, {4, 5, "40"},   {1, 7, "0,5"},  {2, 7, "15"},  {1, 9, "3000"},
-    {2, 9, "0,01"},  {1, 11, "0,4"}, {2, 11, "0,01"}};
+constexpr TRealCell RealCells[] = {{1, 3, "1,1"},  {2, 3, "0,2"},   {3, 3, "300"},  {4, 3, "30"},
+                                   {2, 5, "0,03"}, {3, 5, "10000"}, {4, 5, "40"},   {1, 7, "0,5"},
+                                   {2, 7, "15"},   {1, 9, "3000"},  {2, 9, "0,01"}, {1, 11, "0,4"},
+                                   {2, 11, "0,01"}};
 
 TBoard DefaultBoard(char separator) {
   TBoard board;
@@ -110,7 +111,7 @@ struct TIntegerCell {
 };
 
 TEST(Board, IntegerDefaultsConvert) {
-  const TIntegerCell cells[] = {{1, 1, 5},    {2, 1, 46},   {3, 1, 20},  {4, 1, 40},
+  const TIntegerCell cells[] = {{1, 1, 5},    {2, 1, 46},   {3, 1, 20},   {4, 1, 40},
                                 {1, 5, 1},    {3, 7, 1400}, {3, 9, 1000}, {4, 9, 10},
                                 {3, 11, 250}, {4, 11, 40},  {4, 5, 40}};
   for (char separator : {'.', ','}) {
@@ -126,9 +127,9 @@ TEST(Board, RealDefaultsConvertWithTheirOwnSeparator) {
     int Column, Row;
     double Value;
   };
-  const TCase cells[] = {{1, 3, 1.1},    {2, 3, 0.2},  {3, 3, 300},   {4, 3, 30},  {2, 5, 0.03},
-                         {3, 5, 10000},  {4, 5, 40},   {1, 7, 0.5},   {2, 7, 15},  {4, 7, 300},
-                         {1, 9, 3000},   {2, 9, 0.01}, {1, 11, 0.4},  {2, 11, 0.01}};
+  const TCase cells[] = {{1, 3, 1.1},   {2, 3, 0.2},  {3, 3, 300},  {4, 3, 30},   {2, 5, 0.03},
+                         {3, 5, 10000}, {4, 5, 40},   {1, 7, 0.5},  {2, 7, 15},   {4, 7, 300},
+                         {1, 9, 3000},  {2, 9, 0.01}, {1, 11, 0.4}, {2, 11, 0.01}};
   for (char separator : {'.', ','}) {
     const TBoard board = DefaultBoard(separator);
     for (const TCase& cell : cells)
@@ -140,12 +141,10 @@ TEST(Board, RealDefaultsConvertWithTheirOwnSeparator) {
 TEST(Board, ARealWithTheOtherSeparatorDoesNotConvert) {
   TBoard board = DefaultBoard('.');
   board.SetDecimalSeparator(',');
-  EXPECT_EQ(ErrorText([&] { board.ReadReal(1, 3); }),
-            "'1.1' is not a valid floating point value");
+  EXPECT_EQ(ErrorText([&] { board.ReadReal(1, 3); }), "'1.1' is not a valid floating point value");
   TBoard comma = DefaultBoard(',');
   comma.SetDecimalSeparator('.');
-  EXPECT_EQ(ErrorText([&] { comma.ReadReal(1, 3); }),
-            "'1,1' is not a valid floating point value");
+  EXPECT_EQ(ErrorText([&] { comma.ReadReal(1, 3); }), "'1,1' is not a valid floating point value");
 }
 
 TEST(Board, ReadsConvertTheTextStandingThereNow) {
@@ -208,14 +207,13 @@ TEST_P(BoardMoveRow, TheWholeRowMovesAndTheRowsBetweenShiftByOne) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Board, BoardMoveRow,
-    testing::Values(TMoveCase{3, 1, {0, 3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11}},
-                    TMoveCase{1, 4, {0, 2, 3, 4, 1, 5, 6, 7, 8, 9, 10, 11}},
-                    TMoveCase{11, 0, {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-                    TMoveCase{0, 11, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0}},
-                    TMoveCase{5, 6, {0, 1, 2, 3, 4, 6, 5, 7, 8, 9, 10, 11}},
-                    TMoveCase{7, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}));
+INSTANTIATE_TEST_SUITE_P(Board, BoardMoveRow,
+                         testing::Values(TMoveCase{3, 1, {0, 3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11}},
+                                         TMoveCase{1, 4, {0, 2, 3, 4, 1, 5, 6, 7, 8, 9, 10, 11}},
+                                         TMoveCase{11, 0, {11, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                                         TMoveCase{0, 11, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 0}},
+                                         TMoveCase{5, 6, {0, 1, 2, 3, 4, 6, 5, 7, 8, 9, 10, 11}},
+                                         TMoveCase{7, 7, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}}));
 
 TEST(Board, AfterMovingTheRateRowUpTheDiameterCellNoLongerConverts) {
   TBoard board = DefaultBoard('.');

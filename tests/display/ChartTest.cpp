@@ -65,14 +65,14 @@ TEST_P(ChartIndexError, AMissingIndexIsAListIndexError) {
   EXPECT_EQ(ErrorText([&] { constChart.Series(index); }), GetParam().Message);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chart, ChartIndexError,
-    testing::Values(TIndexCase{1, -1, "List index out of bounds (-1)"},
-                    TIndexCase{1, 6, "List index out of bounds (6)"},
-                    TIndexCase{2, 7, "List index out of bounds (7)"},
-                    TIndexCase{3, 10, "List index out of bounds (10)"},
-                    TIndexCase{4, 14, "List index out of bounds (14)"},
-                    TIndexCase{4, INT_MIN, "List index out of bounds (-2147483648)"}));
+INSTANTIATE_TEST_SUITE_P(Chart, ChartIndexError,
+                         testing::Values(TIndexCase{1, -1, "List index out of bounds (-1)"},
+                                         TIndexCase{1, 6, "List index out of bounds (6)"},
+                                         TIndexCase{2, 7, "List index out of bounds (7)"},
+                                         TIndexCase{3, 10, "List index out of bounds (10)"},
+                                         TIndexCase{4, 14, "List index out of bounds (14)"},
+                                         TIndexCase{4, INT_MIN,
+                                                    "List index out of bounds (-2147483648)"}));
 
 TEST(Chart, OperationsByIndexReachTheirSeriesOnly) {
   TChart chart(ChartStyles()[3]);
@@ -149,9 +149,9 @@ TEST(ChartStyle, Chart2LinesAndTheirSeriesColours) {
 }
 
 TEST(ChartStyle, Chart3PenStylesAndCrossCursors) {
-  const TPenStyle styles[10] = {TPenStyle::Dot,     TPenStyle::Solid,      TPenStyle::Solid,
-                                TPenStyle::Solid,   TPenStyle::FineDot,    TPenStyle::DashDotDot,
-                                TPenStyle::DashDot, TPenStyle::Dot,        TPenStyle::DashDot,
+  const TPenStyle styles[10] = {TPenStyle::Dot,     TPenStyle::Solid,   TPenStyle::Solid,
+                                TPenStyle::Solid,   TPenStyle::FineDot, TPenStyle::DashDotDot,
+                                TPenStyle::DashDot, TPenStyle::Dot,     TPenStyle::DashDot,
                                 TPenStyle::Solid};
   for (int index = 0; index < 10; ++index) {
     const TSeriesStyle& s = SeriesStyle(3, index);

@@ -35,7 +35,9 @@ class TReferenceSeries {
   std::vector<TPoint> List;
 };
 
-std::uint64_t Bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+std::uint64_t Bits(double value) {
+  return std::bit_cast<std::uint64_t>(value);
+}
 
 // Bitwise comparison, so that -0 and 0 count as different values.
 ::testing::AssertionResult SamePoints(const std::vector<TPoint>& actual,
@@ -106,8 +108,8 @@ TEST(Series, PointRunEqualsItsPointsOneByOne) {
   series.AddPoint(2.5, 7);
   series.AddPointRun(0, 5, 1);  // 0 .. 4, the first three in front of 2.5
   series.AddPointRun(4, 3, 1);  // 4 .. 6 after the 4 already there
-  EXPECT_TRUE(SamePoints(series.Points(), {{0, 1}, {1, 1}, {2, 1}, {2.5, 7}, {3, 1}, {4, 1},
-                                           {4, 1}, {5, 1}, {6, 1}}));
+  EXPECT_TRUE(SamePoints(
+      series.Points(), {{0, 1}, {1, 1}, {2, 1}, {2.5, 7}, {3, 1}, {4, 1}, {4, 1}, {5, 1}, {6, 1}}));
   EXPECT_EQ(series.Size(), 9);
 }
 
@@ -117,9 +119,19 @@ TEST(Series, InsertIntoTheMiddleOfAnEvenlySpacedRun) {
   series.AddPoint(4, 2);    // after the 4 of the run
   series.AddPoint(6.5, 3);  // between 6 and 7
   series.AddPoint(0, 4);    // after the first point
-  EXPECT_TRUE(SamePoints(series.Points(),
-                         {{0, 1}, {0, 4}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {5, 1}, {6, 1},
-                          {6.5, 3}, {7, 1}, {8, 1}, {9, 1}}));
+  EXPECT_TRUE(SamePoints(series.Points(), {{0, 1},
+                                           {0, 4},
+                                           {1, 1},
+                                           {2, 1},
+                                           {3, 1},
+                                           {4, 1},
+                                           {4, 2},
+                                           {5, 1},
+                                           {6, 1},
+                                           {6.5, 3},
+                                           {7, 1},
+                                           {8, 1},
+                                           {9, 1}}));
 }
 
 TEST(Series, ClearEmptiesTheSeries) {

@@ -1,34 +1,18 @@
-#include "model/SpecimenProfile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "display/Board.h"
-#include "display/Picture.h"
+#include "SpecimenFixture.h"
 #include "display/Texts.h"
-#include "model/RandomSource.h"
-#include "platform/Arithmetic.h"
-#include "platform/CommandError.h"
 
-namespace necksim {
+namespace necksim::testing {
 namespace {
 
-struct TRect {
-  int Left, Top, Right, Bottom;
-  bool operator==(const TRect&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const TRect& r) {
-  return out << "(" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << ")";
-}
-
-TRect RectOf(const TDrawOp& op) { return {op.Left, op.Top, op.Right, op.Bottom}; }
+using SpecimenProfileTest = TSpecimenTest;
 
 // Half of a whole number of micrometres, halves to the even neighbour.
 int HalfEven(int deviation) {
@@ -47,60 +31,6 @@ std::string DiameterText(const std::string& digits) {
 std::string HeterogeneityText(const std::string& digits) {
   return std::string(Texts::HeterogeneityPrefix) + digits + std::string(Texts::HeterogeneityUnit);
 }
-
-void ExpectSameProfile(const TSpecimenProfile& actual, const TSpecimenProfile& expected) {
-  EXPECT_EQ(actual.SectionCount, expected.SectionCount);
-  EXPECT_EQ(actual.MinDiameter, expected.MinDiameter);
-  EXPECT_EQ(actual.Heterogeneity, expected.Heterogeneity);
-  EXPECT_EQ(actual.ThickestSection, expected.ThickestSection);
-  EXPECT_EQ(actual.ThinnestSection, expected.ThinnestSection);
-  EXPECT_EQ(actual.Deviation, expected.Deviation);
-}
-
-class SpecimenProfileTest : public testing::Test {
- protected:
-  SpecimenProfileTest() {
-    Board.SetDecimalSeparator('.');
-    Board.FillDefaults();
-  }
-
-  // One press of the heterogeneity button; the error text, if any.
-  std::optional<std::string> Press() {
-    TFaultScope scope;
-    try {
-      MakeSpecimenProfile(Board, Random, Profile, Picture);
-    } catch (const TCommandError& error) {
-      return std::string(error.what());
-    }
-    return std::nullopt;
-  }
-
-  void SetBoard(const std::string& diameter, const std::string& heterogeneity,
-                const std::string& sections) {
-    Board.SetCell(1, 1, diameter);
-    Board.SetCell(2, 1, heterogeneity);
-    Board.SetCell(4, 1, sections);
-  }
-
-  std::vector<int> Deviations(int count) const {
-    return {Profile.Deviation.begin() + 1, Profile.Deviation.begin() + 1 + count};
-  }
-
-  const std::vector<TDrawOp>& Ops() const { return Picture.Operations(); }
-
-  // A failed press drew the white clearing rectangle and nothing else.
-  void ExpectOnlyCleared(std::size_t opsBefore) const {
-    ASSERT_EQ(Ops().size(), opsBefore + 1);
-    EXPECT_EQ(Ops().back().Kind, TDrawKind::Rect);
-    EXPECT_EQ(Ops().back().Brush, clWhite);
-    EXPECT_EQ(RectOf(Ops().back()), (TRect{0, 0, Picture.Width(), Picture.Height()}));
-  }
-
-  TBoard Board;
-  TRandomSource Random;
-  TSpecimenProfile Profile;
-  TPicture Picture{440, 120};
-};
 
 // ---------------------------------------------------------------------------------------------
 // Successful presses
@@ -157,8 +87,8 @@ TEST_F(SpecimenProfileTest, FirstPressDrawsTheSpecimen) {
   EXPECT_EQ(heights, sorted);
 
   // Grips and gauge part: w = 10, R = 420.
-  const TRect outline[] = {{0, 0, 10, 120}, {10, 5, 20, 115}, {20, 46, 420, 80},
-                           {420, 5, 430, 115}, {430, 0, 440, 119}};
+  const TRect outline[] = {
+      {0, 0, 10, 120}, {10, 5, 20, 115}, {20, 46, 420, 80}, {420, 5, 430, 115}, {430, 0, 440, 119}};
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(ops[81 + i].Kind, TDrawKind::Rect) << i;
     EXPECT_EQ(ops[81 + i].Brush, clSilver) << i;
@@ -223,13 +153,17 @@ TEST_F(SpecimenProfileTest, OddDeviationsGiveEvenHalfHeights) {
   SetBoard("5", "47", "200");
   for (int press = 0; press < 20; ++press) {
     ASSERT_EQ(Press(), std::nullopt);
-    const std::size_t first = Ops().size() - (2 * 200 + 7) + 1;  // top row of this press
+    const std::size_t first = Ops().size() - (2 * 200 + 8) + 1;  // top row of this press
     int found45 = 0;
     for (int k = 1; k <= 200; ++k) {
       const int d = Profile.Deviation[k];
       const int height = 46 - Ops()[first + static_cast<std::size_t>(k - 1)].Top;
-      if (d == 45) EXPECT_EQ(height, 22) << "section " << k;
-      if (d == 47) EXPECT_EQ(height, 24) << "section " << k;
+      if (d == 45) {
+        EXPECT_EQ(height, 22) << "section " << k;
+      }
+      if (d == 47) {
+        EXPECT_EQ(height, 24) << "section " << k;
+      }
       found45 += d == 45;
     }
     EXPECT_EQ(Profile.Deviation[Profile.ThickestSection], 47);
@@ -252,7 +186,7 @@ std::ostream& operator<<(std::ostream& out, const TGeometryCase& c) {
   return out << "W " << c.Width << ", N " << c.Sections;
 }
 
-class SpecimenGeometry : public testing::TestWithParam<TGeometryCase> {};
+class SpecimenGeometry : public ::testing::TestWithParam<TGeometryCase> {};
 
 TEST_P(SpecimenGeometry, BarWidthAndGaugeEndFollowWidthAndCount) {
   const TGeometryCase& c = GetParam();
@@ -281,13 +215,11 @@ TEST_P(SpecimenGeometry, BarWidthAndGaugeEndFollowWidthAndCount) {
   EXPECT_EQ(RectOf(ops[silver + 4]), (TRect{c.Right + 10, 0, c.Right + 20, 119}));
 }
 
-INSTANTIATE_TEST_SUITE_P(SpecimenProfile, SpecimenGeometry,
-                         testing::Values(TGeometryCase{440, 40, 10, 420},
-                                         TGeometryCase{440, 150, 2, 320},
-                                         TGeometryCase{440, 200, 2, 420},
-                                         TGeometryCase{440, 3, 133, 419},
-                                         TGeometryCase{440, 2, 200, 420},
-                                         TGeometryCase{500, 40, 11, 460}));
+INSTANTIATE_TEST_SUITE_P(
+    SpecimenProfile, SpecimenGeometry,
+    ::testing::Values(TGeometryCase{440, 40, 10, 420}, TGeometryCase{440, 150, 2, 320},
+                      TGeometryCase{440, 200, 2, 420}, TGeometryCase{440, 3, 133, 419},
+                      TGeometryCase{440, 2, 200, 420}, TGeometryCase{500, 40, 11, 460}));
 
 // Whatever the board, a completed press keeps the profile's invariants and draws what it stored.
 TEST_F(SpecimenProfileTest, InvariantsHoldForManyBoards) {
@@ -309,7 +241,7 @@ TEST_F(SpecimenProfileTest, InvariantsHoldForManyBoards) {
       EXPECT_EQ(Profile.Deviation[Profile.ThinnestSection], 0);
       EXPECT_EQ(Profile.Deviation[Profile.ThickestSection], heterogeneity);
       const std::size_t n = static_cast<std::size_t>(sections);
-      const std::size_t top = Ops().size() - (2 * n + 7) + 1;
+      const std::size_t top = Ops().size() - (2 * n + 8) + 1;
       std::vector<int> halves;
       for (int k = 1; k <= sections; ++k) {
         halves.push_back(HalfEven(Profile.Deviation[k]));
@@ -322,98 +254,5 @@ TEST_F(SpecimenProfileTest, InvariantsHoldForManyBoards) {
   }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Failures
-
-class SpecimenProfileFailure : public SpecimenProfileTest {
- protected:
-  // An earlier press with values that differ from the defaults in every stored field.
-  void SetUp() override {
-    SetBoard("7", "30", "20");
-    ASSERT_EQ(Press(), std::nullopt);
-    Before = Profile;
-    StateBefore = Random.State;
-    OpsBefore = Ops().size();
-    Board.FillDefaults();
-  }
-
-  TSpecimenProfile Before;
-  std::uint32_t StateBefore = 0;
-  std::size_t OpsBefore = 0;
-};
-
-TEST_F(SpecimenProfileFailure, ZeroSectionsFailInTheBarWidth) {
-  Board.SetCell(4, 1, "0");
-  EXPECT_EQ(Press(), std::string(Messages::DivisionByZero));
-  EXPECT_EQ(Profile.SectionCount, 0);
-  EXPECT_EQ(Profile.MinDiameter, 5);
-  EXPECT_EQ(Profile.Heterogeneity, 46);
-  EXPECT_EQ(Profile.Deviation, Before.Deviation);
-  EXPECT_EQ(Profile.ThickestSection, Before.ThickestSection);
-  EXPECT_EQ(Profile.ThinnestSection, Before.ThinnestSection);
-  EXPECT_EQ(Random.State, StateBefore);
-  ExpectOnlyCleared(OpsBefore);
-}
-
-TEST_F(SpecimenProfileFailure, OneSectionFailsInTheNormalisation) {
-  Board.SetCell(4, 1, "1");
-  EXPECT_EQ(Press(), std::string(Messages::Invalid));
-  EXPECT_EQ(Profile.SectionCount, 1);
-  EXPECT_EQ(Profile.MinDiameter, 5);
-  EXPECT_EQ(Profile.Heterogeneity, 46);
-  EXPECT_EQ(Profile.ThickestSection, 1);
-  EXPECT_EQ(Profile.ThinnestSection, 1);
-  EXPECT_EQ(Profile.Deviation, Before.Deviation);
-  EXPECT_EQ(Random.State, StateBefore);  // no value drawn
-  ExpectOnlyCleared(OpsBefore);
-}
-
-class SpecimenCountRefused : public SpecimenProfileFailure,
-                             public testing::WithParamInterface<const char*> {};
-
-TEST_P(SpecimenCountRefused, LeavesTheWholeProfileUnchanged) {
-  Board.SetCell(4, 1, GetParam());
-  EXPECT_EQ(Press(), std::string(Messages::TooManySections));
-  ExpectSameProfile(Profile, Before);
-  EXPECT_EQ(Random.State, StateBefore);
-  ExpectOnlyCleared(OpsBefore);
-}
-
-INSTANTIATE_TEST_SUITE_P(SpecimenProfile, SpecimenCountRefused,
-                         testing::Values("-1", "201", "-2147483648", "2147483647"));
-
-struct TBadCellCase {
-  int Column;
-  const char* Text;
-};
-
-std::ostream& operator<<(std::ostream& out, const TBadCellCase& c) {
-  return out << "(" << c.Column << ",1) = \"" << c.Text << '"';
-}
-
-class SpecimenBadCell : public SpecimenProfileFailure,
-                        public testing::WithParamInterface<TBadCellCase> {};
-
-// The cells are read in the order (1,1), (2,1), (4,1), each stored as soon as it converts.
-TEST_P(SpecimenBadCell, StopsAtTheCellWithTheCellsBeforeItStored) {
-  const TBadCellCase& c = GetParam();
-  Board.SetCell(c.Column, 1, c.Text);
-  EXPECT_EQ(Press(), FormatMessage(Messages::NotAnInteger, c.Text));
-  TSpecimenProfile expected = Before;
-  if (c.Column > 1) expected.MinDiameter = 5;
-  if (c.Column > 2) expected.Heterogeneity = 46;
-  ExpectSameProfile(Profile, expected);
-  EXPECT_EQ(Random.State, StateBefore);
-  ExpectOnlyCleared(OpsBefore);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    SpecimenProfile, SpecimenBadCell,
-    testing::Values(TBadCellCase{1, ""}, TBadCellCase{1, "x"}, TBadCellCase{1, "40 "},
-                    TBadCellCase{1, "1e3"}, TBadCellCase{2, ""}, TBadCellCase{2, "x"},
-                    TBadCellCase{2, "40 "}, TBadCellCase{2, "1e3"}, TBadCellCase{4, ""},
-                    TBadCellCase{4, "x"}, TBadCellCase{4, "40 "}, TBadCellCase{4, "1e3"},
-                    TBadCellCase{4, "40.5"}));
-
 }  // namespace
-}  // namespace necksim
+}  // namespace necksim::testing

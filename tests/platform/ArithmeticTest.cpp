@@ -69,6 +69,14 @@ TEST_F(Arithmetic, StoringAnExtendedValueBeyondTheDoubleRangeIsAnOverflow) {
   EXPECT_EQ(ErrorText([&] { Store(-1e400L * One); }), Overflow);
 }
 
+TEST_F(Arithmetic, StoreOverflowsOnlyWhenTheValueRoundsBeyondTheLargestDouble) {
+  TFaultScope scope;
+  const Real largest = std::numeric_limits<double>::max();
+  const Real ulp = 0x1p971L;  // spacing of the doubles at the top of the range
+  EXPECT_EQ(Store(largest + ulp / 4 * One), std::numeric_limits<double>::max());
+  EXPECT_EQ(ErrorText([&] { Store(largest + ulp * 3 / 4 * One); }), Overflow);
+}
+
 TEST_F(Arithmetic, InvalidOperationsAreReported) {
   TFaultScope scope;
   EXPECT_EQ(ErrorText([&] { Checked(Zero / Zero); }), Invalid);
@@ -190,14 +198,14 @@ TEST_P(RoundHalfEvenCase, GivesTheNearestWithHalvesToEven) {
   EXPECT_EQ(RoundHalfEven64(GetParam().Value), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arithmetic, RoundHalfEvenCase,
-    testing::Values(TRoundCase{12.5L, 12}, TRoundCase{13.5L, 14}, TRoundCase{-2.5L, -2},
-                    TRoundCase{-3.5L, -4}, TRoundCase{0.5L, 0}, TRoundCase{1.5L, 2},
-                    TRoundCase{-0.5L, 0}, TRoundCase{2.4999999L, 2}, TRoundCase{2.5000001L, 3},
-                    TRoundCase{-7.6L, -8}, TRoundCase{0.0L, 0},
-                    TRoundCase{2147483647.4L, INT32_MAX},
-                    TRoundCase{-2147483648.5L, INT32_MIN}));
+INSTANTIATE_TEST_SUITE_P(Arithmetic, RoundHalfEvenCase,
+                         testing::Values(TRoundCase{12.5L, 12}, TRoundCase{13.5L, 14},
+                                         TRoundCase{-2.5L, -2}, TRoundCase{-3.5L, -4},
+                                         TRoundCase{0.5L, 0}, TRoundCase{1.5L, 2},
+                                         TRoundCase{-0.5L, 0}, TRoundCase{2.4999999L, 2},
+                                         TRoundCase{2.5000001L, 3}, TRoundCase{-7.6L, -8},
+                                         TRoundCase{0.0L, 0}, TRoundCase{2147483647.4L, INT32_MAX},
+                                         TRoundCase{-2147483648.5L, INT32_MIN}));
 
 class TruncateCase : public testing::TestWithParam<TRoundCase> {};
 
@@ -207,12 +215,12 @@ TEST_P(TruncateCase, CutsTowardsZero) {
   EXPECT_EQ(Truncate64(GetParam().Value), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arithmetic, TruncateCase,
-    testing::Values(TRoundCase{2.9L, 2}, TRoundCase{-2.9L, -2}, TRoundCase{-0.5L, 0},
-                    TRoundCase{0.99999L, 0}, TRoundCase{400.0L / 150, 2}, TRoundCase{10.0L, 10},
-                    TRoundCase{2147483647.9L, INT32_MAX},
-                    TRoundCase{-2147483648.9L, INT32_MIN}));
+INSTANTIATE_TEST_SUITE_P(Arithmetic, TruncateCase,
+                         testing::Values(TRoundCase{2.9L, 2}, TRoundCase{-2.9L, -2},
+                                         TRoundCase{-0.5L, 0}, TRoundCase{0.99999L, 0},
+                                         TRoundCase{400.0L / 150, 2}, TRoundCase{10.0L, 10},
+                                         TRoundCase{2147483647.9L, INT32_MAX},
+                                         TRoundCase{-2147483648.9L, INT32_MIN}));
 
 TEST_F(Arithmetic, IntegerResultsOutsideTheRangeAreInvalid) {
   TFaultScope scope;

@@ -59,18 +59,18 @@ const std::string Interrupted(Messages::Interrupted);
 
 INSTANTIATE_TEST_SUITE_P(
     CommandError, MessageBoxTextCase,
-    testing::Values(
-        TBoxCase{"List index out of bounds (14)", "List index out of bounds (14)"},
-        TBoxCase{"'x' is not a valid integer value", "'x' is not a valid integer value."},
-        TBoxCase{"Floating point overflow", "Floating point overflow."},
-        TBoxCase{"Division by zero", "Division by zero."},
-        // Cyrillic letters are multi-byte, every byte above the full stop.
-        TBoxCase{Interrupted, Interrupted + "."},
-        // Digits sort after the full stop too.
-        TBoxCase{TooManySections, TooManySections + "."},
-        TBoxCase{CurveTooLong, CurveTooLong + "."},
-        TBoxCase{"Done.", "Done."}, TBoxCase{"a-", "a-"}, TBoxCase{"a/", "a/."},
-        TBoxCase{"a ", "a "}, TBoxCase{"a!", "a!"}, TBoxCase{"a,", "a,"}, TBoxCase{"", ""}));
+    testing::Values(TBoxCase{"List index out of bounds (14)", "List index out of bounds (14)"},
+                    TBoxCase{"'x' is not a valid integer value",
+                             "'x' is not a valid integer value."},
+                    TBoxCase{"Floating point overflow", "Floating point overflow."},
+                    TBoxCase{"Division by zero", "Division by zero."},
+                    // Cyrillic letters are multi-byte, every byte above the full stop.
+                    TBoxCase{Interrupted, Interrupted + "."},
+                    // Digits sort after the full stop too.
+                    TBoxCase{TooManySections, TooManySections + "."},
+                    TBoxCase{CurveTooLong, CurveTooLong + "."}, TBoxCase{"Done.", "Done."},
+                    TBoxCase{"a-", "a-"}, TBoxCase{"a/", "a/."}, TBoxCase{"a ", "a "},
+                    TBoxCase{"a!", "a!"}, TBoxCase{"a,", "a,"}, TBoxCase{"", ""}));
 
 TEST(CommandError, WhatIsTheMessageWithoutAFullStop) {
   const TCommandError error(std::string(Messages::Overflow));
