@@ -2,7 +2,8 @@
 # missing (as root), and the configure-and-build step.
 
 NECKSIM_PACKAGES="cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev nlohmann-json3-dev \
-libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-liberation fonts-dejavu-core"
+libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-liberation fonts-dejavu-core \
+jq gnuplot-nox"
 
 necksim_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
