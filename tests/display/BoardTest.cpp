@@ -8,20 +8,12 @@
 #include <string>
 
 #include "platform/CommandError.h"
+#include "support/ErrorText.h"
 
 namespace necksim {
 namespace {
 
-// The message of the command error `action` throws, or "<no error>".
-template <typename Action>
-std::string ErrorText(Action action) {
-  try {
-    action();
-  } catch (const TCommandError& error) {
-    return error.what();
-  }
-  return "<no error>";
-}
+using necksim::testing::ErrorText;
 
 using TRow = std::array<std::string, BoardColumns>;
 

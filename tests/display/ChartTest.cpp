@@ -7,20 +7,12 @@
 
 #include "display/ChartStyle.h"
 #include "platform/CommandError.h"
+#include "support/ErrorText.h"
 
 namespace necksim {
 namespace {
 
-// The message of the command error `action` throws, or "<no error>".
-template <typename Action>
-std::string ErrorText(Action action) {
-  try {
-    action();
-  } catch (const TCommandError& error) {
-    return error.what();
-  }
-  return "<no error>";
-}
+using necksim::testing::ErrorText;
 
 const TSeriesStyle& SeriesStyle(int chart, int index) {
   return ChartStyles()[static_cast<std::size_t>(chart - 1)].Series[static_cast<std::size_t>(index)];

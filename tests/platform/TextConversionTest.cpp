@@ -10,20 +10,12 @@
 #include <string>
 
 #include "platform/CommandError.h"
+#include "support/ErrorText.h"
 
 namespace necksim {
 namespace {
 
-// The message of the command error `action` throws, or "<no error>".
-template <typename Action>
-std::string ErrorText(Action action) {
-  try {
-    action();
-  } catch (const TCommandError& error) {
-    return error.what();
-  }
-  return "<no error>";
-}
+using necksim::testing::ErrorText;
 
 std::string Repeat(char c, std::size_t count) {
   return std::string(count, c);
