@@ -13,7 +13,7 @@
 namespace necksim {
 namespace {
 
-using necksim::testing::ErrorText;
+using necksim::support::ErrorText;
 
 using TRow = std::array<std::string, BoardColumns>;
 

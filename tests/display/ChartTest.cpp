@@ -12,7 +12,7 @@
 namespace necksim {
 namespace {
 
-using necksim::testing::ErrorText;
+using necksim::support::ErrorText;
 
 const TSeriesStyle& SeriesStyle(int chart, int index) {
   return ChartStyles()[static_cast<std::size_t>(chart - 1)].Series[static_cast<std::size_t>(index)];

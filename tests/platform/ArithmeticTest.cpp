@@ -14,7 +14,7 @@
 namespace necksim {
 namespace {
 
-using necksim::testing::ErrorText;
+using necksim::support::ErrorText;
 
 const std::string DivisionByZero(Messages::DivisionByZero);
 const std::string Overflow(Messages::Overflow);

@@ -15,7 +15,7 @@
 namespace necksim {
 namespace {
 
-using necksim::testing::ErrorText;
+using necksim::support::ErrorText;
 
 std::string Repeat(char c, std::size_t count) {
   return std::string(count, c);

@@ -5,7 +5,7 @@
 
 #include "platform/CommandError.h"
 
-namespace necksim::testing {
+namespace necksim::support {
 
 // The text of the TCommandError that `action` throws, or "<no error>".
 template <typename Action>
@@ -18,4 +18,4 @@ std::string ErrorText(Action action) {
   return "<no error>";
 }
 
-}  // namespace necksim::testing
+}  // namespace necksim::support

@@ -1,0 +1,56 @@
+#include "AppTestSupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+
+#include "app/BoardGrid.h"
+#include "app/BoardModel.h"
+
+namespace necksim::testing {
+
+TModalCatcher::TModalCatcher(QMessageBox::StandardButton answer) : Answer(answer) {
+  connect(&Timer, &QTimer::timeout, this, &TModalCatcher::Poll);
+  Timer.start(20);
+}
+
+void TModalCatcher::Poll() {
+  if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) texts << action->text();
+    Menus.push_back(texts);
+    menu->close();
+    return;
+  }
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (box == nullptr || !box->isVisible()) return;
+  Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+  QAbstractButton* button = box->button(box->standardButtons().testFlag(Answer)
+                                            ? Answer
+                                            : QMessageBox::Ok);
+  if (button != nullptr)
+    button->click();
+  else
+    box->reject();
+}
+
+TShownForm::TShownForm() : Program(std::make_unique<TProgram>()) {
+  Form = std::make_unique<TForm1>(*Program);
+  Form->show();
+  QTRY_VERIFY(Program->Activated);
+}
+
+TShownForm::~TShownForm() = default;
+
+QString TShownForm::Cell(int column, int row) const {
+  const TBoardModel* model = Form->StringGrid1()->Model();
+  return model->data(model->index(row, column), Qt::DisplayRole).toString();
+}
+
+void TShownForm::SetCell(int column, int row, const QString& text) {
+  TBoardModel* model = Form->StringGrid1()->Model();
+  QVERIFY(model->setData(model->index(row, column), text, Qt::EditRole));
+}
+
+}  // namespace necksim::testing

@@ -1,0 +1,180 @@
+#include "ChartViewTest.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <set>
+
+#include "AppTestSupport.h"
+#include "app/ChartView.h"
+
+namespace necksim::testing {
+
+namespace {
+// A chart view on its own, shown at its chart's size.
+struct TShownChart {
+  explicit TShownChart(TChart& chart) : View(chart, nullptr) {
+    View.move(0, 0);
+    View.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&View));
+  }
+  TChartView View;
+};
+}  // namespace
+
+void TChartViewTest::RunsReachThePlotWithTheSamePicture() {
+  TProgram program;
+  TChart& loads = program.Chart3();
+  loads.Series(1).AddPointRun(0, 1000, 5);              // a level step
+  for (int i = 0; i < 50; ++i) loads.AddPoint(2, 3, 7);  // identical points
+  loads.AddPoint(3, 0, 0);
+  loads.AddPoint(3, 0, 1);  // a vertical step keeps both points
+  TChart& sections = program.Chart2();
+  sections.Series(1).AddPointRun(0, 100, 3);  // a point series shows every point
+
+  TShownChart chart3(loads);
+  TShownChart chart2(sections);
+  chart3.View.Sync();
+  chart2.View.Sync();
+  QCOMPARE(chart3.View.GraphPointCount(1), 2);
+  QCOMPARE(chart3.View.GraphPointCount(2), 1);
+  QCOMPARE(chart3.View.GraphPointCount(3), 2);
+  QCOMPARE(chart3.View.GraphPointCount(0), 0);
+  QCOMPARE(chart2.View.GraphPointCount(1), 100);
+}
+
+void TChartViewTest::SyncRebuildsOnlyChangedSeries() {
+  TProgram program;
+  TShownChart chart(program.Chart3());
+  chart.View.Sync();
+  const std::uint64_t first = chart.View.RebuildCount();
+  QCOMPARE(first, std::uint64_t{10});  // the first sync builds every series
+  chart.View.Sync();
+  QCOMPARE(chart.View.RebuildCount(), first);
+  program.Chart3().AddPoint(4, 1, 1);
+  chart.View.Sync();
+  QCOMPARE(chart.View.RebuildCount(), first + 1);
+  QCOMPARE(chart.View.GraphPointCount(4), 1);
+}
+
+void TChartViewTest::AxesFitThePointsWithRoomForRectangles() {
+  TProgram program;
+  program.Chart3().Series(1).AddPointRun(0, 1000, 5);
+  program.Chart3().AddPoint(2, 3, 7);
+  TShownChart lines(program.Chart3());
+  lines.View.Sync();
+  QCOMPARE(lines.View.AxisRanges(), (std::vector<double>{0, 999, 5, 7}));
+
+  program.Chart2().Series(1).AddPointRun(0, 100, 3);
+  program.Chart2().AddPoint(2, 50, 10);
+  TShownChart points(program.Chart2());
+  points.View.Sync();
+  const std::vector<double> ranges = points.View.AxisRanges();
+  QVERIFY(ranges[0] < 0 && ranges[1] > 99);
+  QVERIFY(ranges[2] < 3 && ranges[3] > 10);
+  // The outermost rectangles (half-height 2 pixels plus the outline) stay inside the plot.
+  const QPoint top = points.View.PixelOf(50, 10);
+  const QPoint bottom = points.View.PixelOf(0, 3);
+  QVERIFY(points.View.PixelOf(50, ranges[3]).y() <= top.y() - 2);
+  QVERIFY(points.View.PixelOf(0, ranges[2]).y() >= bottom.y() + 2);
+}
+
+void TChartViewTest::RightDragScrollsAndRightClickOpensTheMenu() {
+  TProgram program;
+  program.Chart1().Series(0).AddPointRun(0, 100, 5);
+  program.Chart1().AddPoint(1, 0, 10);
+  TShownChart chart(program.Chart1());
+  chart.View.Sync();
+  const std::vector<double> fitted = chart.View.AxisRanges();
+  QWidget* plot = chart.View.PlotWidget();
+  const QPoint centre = chart.View.PixelOf(50, 7.5);
+
+  TModalCatcher catcher;
+  QTest::mousePress(plot, Qt::RightButton, {}, centre);
+  QTest::mouseMove(plot, centre + QPoint(30, 0));
+  QTest::mouseMove(plot, centre + QPoint(60, 0));
+  QTest::mouseRelease(plot, Qt::RightButton, {}, centre + QPoint(60, 0));
+  const std::vector<double> scrolled = chart.View.AxisRanges();
+  QVERIFY(scrolled[0] < fitted[0] && scrolled[1] < fitted[1]);  // content follows the mouse
+  QCOMPARE(scrolled[1] - scrolled[0], fitted[1] - fitted[0]);
+  QVERIFY(catcher.Menus.empty());
+
+  QTest::mouseClick(plot, Qt::RightButton, {}, centre);
+  QCOMPARE(catcher.Menus.size(), std::size_t{1});
+  QCOMPARE(catcher.Menus[0], (QStringList{"Сохранить изображение…", "Экспорт данных (CSV)…"}));
+
+  QTest::mouseDClick(plot, Qt::LeftButton, {}, centre);
+  QCOMPARE(chart.View.AxisRanges(), fitted);
+}
+
+void TChartViewTest::CrossCursorOverItsSeriesOnly() {
+  TProgram program;
+  TChart& loads = program.Chart3();
+  loads.Series(0).AddPointRun(0, 11, 5);  // cross cursor
+  loads.Series(1).AddPointRun(0, 11, 10);  // none
+  loads.Series(5).AddPointRun(0, 11, 0);   // cross cursor
+  TShownChart chart(loads);
+  chart.View.Sync();
+  QWidget* plot = chart.View.PlotWidget();
+  struct TRow {
+    double X, Y;
+    Qt::CursorShape Expected;
+  };
+  const TRow rows[] = {{5, 5, Qt::CrossCursor},
+                       {5, 7.5, Qt::ArrowCursor},
+                       {5, 10, Qt::ArrowCursor},
+                       {5, 0, Qt::CrossCursor}};
+  for (const TRow& row : rows) {
+    // Sent directly: with no button held, QTest would only move the platform cursor.
+    const QPoint at = chart.View.PixelOf(row.X, row.Y);
+    QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+    QCOMPARE(plot->cursor().shape(), row.Expected);
+  }
+}
+
+void TChartViewTest::FineDotsLightEveryOtherPixel() {
+  struct TRow {
+    int Series;
+    int On, Off;  // pixels; Off 0 for a solid line
+  };
+  const TRow rows[] = {{4, 1, 1}, {7, 3, 3}, {1, 0, 0}};
+  for (const TRow& row : rows) {
+    TProgram program;
+    TChart& loads = program.Chart3();
+    loads.AddPoint(2, 0, 0);
+    loads.AddPoint(3, 0, 10);
+    loads.Series(row.Series).AddPointRun(0, 101, 5);
+    TShownChart chart(loads);
+    chart.View.Sync();
+    const QImage image = chart.View.PlotWidget()->grab().toImage();
+    const int left = chart.View.PixelOf(20, 5).x(), right = chart.View.PixelOf(80, 5).x();
+    const auto dark = [&](int x, int y) { return qGray(image.pixel(x, y)) < 100; };
+    // The line's row: the one nearest its coordinate with the most dark pixels.
+    int lineY = 0, best = -1;
+    for (int y = chart.View.PixelOf(50, 5).y() - 1; y <= chart.View.PixelOf(50, 5).y() + 1; ++y) {
+      int count = 0;
+      for (int x = left; x <= right; ++x) count += dark(x, y) ? 1 : 0;
+      if (count > best) best = count, lineY = y;
+    }
+    std::set<int> onRuns, offRuns;
+    int run = 0;
+    for (int x = left; x <= right; ++x) {
+      if (x > left && dark(x, lineY) != dark(x - 1, lineY)) {
+        if (x - run > left) (dark(x - 1, lineY) ? onRuns : offRuns).insert(run);
+        run = 0;
+      }
+      ++run;
+    }
+    if (row.Off == 0) {
+      QCOMPARE(best, right - left + 1);
+    } else {
+      QCOMPARE(onRuns, std::set<int>{row.On});
+      QCOMPARE(offRuns, std::set<int>{row.Off});
+    }
+  }
+}
+
+}  // namespace necksim::testing

@@ -1,0 +1,20 @@
+#pragma once
+#include <QObject>
+
+namespace necksim::testing {
+
+// One chart view over a core chart: what it hands the plot, when it rebuilds, its axes, the
+// mouse (scrolling, the context menu, the cross cursor) and its pens.
+class TChartViewTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void RunsReachThePlotWithTheSamePicture();
+  void SyncRebuildsOnlyChangedSeries();
+  void AxesFitThePointsWithRoomForRectangles();
+  void RightDragScrollsAndRightClickOpensTheMenu();
+  void CrossCursorOverItsSeriesOnly();
+  void FineDotsLightEveryOtherPixel();
+};
+
+}  // namespace necksim::testing

@@ -1,0 +1,22 @@
+#pragma once
+#include <QObject>
+
+namespace necksim::testing {
+
+// Pressing the buttons: the error box, reading by position after a row move, the default button
+// and the focus order, the mode selector, stopping a run with Esc, and which views a press syncs.
+class TCommandTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void FailingCommandShowsTheStopBox_data();
+  void FailingCommandShowsTheStopBox();
+  void FocusStartsOnCloseAndFollowsTheControlOrder();
+  void EnterPressesTheFocusedButtonOrElseExecute();
+  void AltCClosesTheWindow();
+  void ModeSelectorSetsTheMode();
+  void EscStopsARunningCommandAndNothingElseGetsThrough();
+  void PressesSyncOnlyTheSeriesTheyChanged();
+};
+
+}  // namespace necksim::testing

@@ -1,0 +1,19 @@
+#pragma once
+#include <QObject>
+
+namespace necksim::testing {
+
+// What the window writes: a chart's CSV, the state JSON, chart and picture images, and the batch
+// driver's PNG rendering through the same views.
+class TExportTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ChartCsvIsTheBatchCsv();
+  void StateJsonIsTheBatchJson();
+  void ChartAndPictureImagesAreWritten();
+  void RenderPngWritesEveryImageAndChangesNothing_data();
+  void RenderPngWritesEveryImageAndChangesNothing();
+};
+
+}  // namespace necksim::testing

@@ -1,0 +1,20 @@
+#pragma once
+#include <QObject>
+
+namespace necksim::testing {
+
+// The window as it opens: where every control is, what lies on top where they overlap, captions,
+// glyphs, fonts that fit, and the window's size.
+class TLayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ControlsHaveTheirGeometry();
+  void LaterControlsLieOnTop();
+  void CaptionsAreTheSystemTexts();
+  void GlyphsShowUnderEveryStyle();
+  void DescribedTextsFitTheirBoxes();
+  void SmallScreenGivesTheSmallClientWithScrollBars();
+};
+
+}  // namespace necksim::testing
