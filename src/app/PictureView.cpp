@@ -54,7 +54,9 @@ bool TPictureView::Sync() {
   return true;
 }
 
-bool TPictureView::SaveImage(const QString& path) const { return grab().save(path); }
+bool TPictureView::SaveImage(const QString& path) {
+  return grab().save(path);
+}
 
 void TPictureView::paintEvent(QPaintEvent*) {
   if (Image.isNull()) return;

@@ -25,7 +25,7 @@ class TPictureView : public QWidget {
   const QImage& Canvas() const { return Image; }
 
   // What the user sees, background included, as PNG or any format Qt writes by the file ending.
-  bool SaveImage(const QString& path) const;
+  bool SaveImage(const QString& path);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -26,9 +26,8 @@ void TModalCatcher::Poll() {
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   if (box == nullptr || !box->isVisible()) return;
   Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
-  QAbstractButton* button = box->button(box->standardButtons().testFlag(Answer)
-                                            ? Answer
-                                            : QMessageBox::Ok);
+  QAbstractButton* button =
+      box->button(box->standardButtons().testFlag(Answer) ? Answer : QMessageBox::Ok);
   if (button != nullptr)
     button->click();
   else

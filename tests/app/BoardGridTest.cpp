@@ -9,6 +9,7 @@
 #include "AppTestSupport.h"
 #include "app/BoardGrid.h"
 #include "app/BoardModel.h"
+#include "app/GlyphButton.h"
 #include "app/PictureView.h"
 #include "display/Texts.h"
 
@@ -74,6 +75,11 @@ void TBoardGridTest::EditsGoIntoTheBoard() {
   QTest::keyClick(editor, Qt::Key_Return);
   // The delegate commits Enter through a queued call.
   QTRY_COMPARE(QString::fromStdString(shown.Program->Board.Cell(2, 3)), QString("4,5"));
+  // Tab ends an edit too, and leaves the board for the next control.
+  QTest::keyClick(grid, Qt::Key_8);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QTRY_COMPARE(QString::fromStdString(shown.Program->Board.Cell(2, 3)), QString("8"));
+  QCOMPARE(QApplication::focusWidget(), shown.Form->BitBtn2());
   // Caption rows are edited in place as well.
   shown.SetCell(3, 6, "cycles");
   QCOMPARE(shown.Program->Board.Cell(3, 6), std::string("cycles"));
@@ -108,7 +114,7 @@ void TBoardGridTest::DraggingTheFixedCellMovesTheRow() {
     QCOMPARE(shown.Program->Board.Cell(column, 1), row3[column]);
   QCOMPARE(shown.Program->Board.Cell(0, 2), row1Title);
   QCOMPARE(shown.Cell(1, 1), QString::fromStdString(row3[1]));  // the view shows the move
-  QCOMPARE(grid->RowHeight(5), row5Height);  // rows 4 and up did not move
+  QCOMPARE(grid->RowHeight(5), row5Height);                     // rows 4 and up did not move
 }
 
 void TBoardGridTest::DraggingTheLowerBorderResizesTheRow() {
@@ -141,9 +147,9 @@ void TBoardGridTest::TipsNameTheParameterAtThePosition() {
     const char* Contains;  // empty: no tip
   };
   const TRow rows[] = {
-      {1, 1, "Dmin"},  {1, 1, "мм"},     {4, 1, "199"},  {1, 3, "Vo"},      {1, 5, "1 до 6"},
-      {3, 7, "цикл"},  {4, 7, "Ткривой"}, {3, 9, "2000"}, {4, 11, "Смещение"}, {1, 0, ""},
-      {0, 1, ""},      {2, 10, ""},
+      {1, 1, "Dmin"},      {1, 1, "мм"},   {4, 1, "199"},     {1, 3, "Vo"},
+      {1, 5, "1 до 6"},    {3, 7, "цикл"}, {4, 7, "Ткривой"}, {3, 9, "2000"},
+      {4, 11, "Смещение"}, {1, 0, ""},     {0, 1, ""},        {2, 10, ""},
   };
   for (const TRow& row : rows) {
     if (*row.Contains == '\0')

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <cmath>
 #include <set>
 
 #include "AppTestSupport.h"
@@ -26,7 +27,7 @@ struct TShownChart {
 void TChartViewTest::RunsReachThePlotWithTheSamePicture() {
   TProgram program;
   TChart& loads = program.Chart3();
-  loads.Series(1).AddPointRun(0, 1000, 5);              // a level step
+  loads.Series(1).AddPointRun(0, 1000, 5);               // a level step
   for (int i = 0; i < 50; ++i) loads.AddPoint(2, 3, 7);  // identical points
   loads.AddPoint(3, 0, 0);
   loads.AddPoint(3, 0, 1);  // a vertical step keeps both points
@@ -80,7 +81,7 @@ void TChartViewTest::AxesFitThePointsWithRoomForRectangles() {
   QVERIFY(points.View.PixelOf(0, ranges[2]).y() >= bottom.y() + 2);
 }
 
-void TChartViewTest::RightDragScrollsAndRightClickOpensTheMenu() {
+void TChartViewTest::MouseScrollsZoomsAndOpensTheMenu() {
   TProgram program;
   program.Chart1().Series(0).AddPointRun(0, 100, 5);
   program.Chart1().AddPoint(1, 0, 10);
@@ -106,12 +107,26 @@ void TChartViewTest::RightDragScrollsAndRightClickOpensTheMenu() {
 
   QTest::mouseDClick(plot, Qt::LeftButton, {}, centre);
   QCOMPARE(chart.View.AxisRanges(), fitted);
+
+  // A rectangle dragged down and to the right zooms into it; up and to the left undoes the zoom.
+  const auto drag = [&](QPoint from, QPoint to) {
+    QTest::mousePress(plot, Qt::LeftButton, {}, from);
+    QTest::mouseMove(plot, (from + to) / 2);
+    QTest::mouseMove(plot, to);
+    QTest::mouseRelease(plot, Qt::LeftButton, {}, to);
+  };
+  drag(chart.View.PixelOf(20, 9), chart.View.PixelOf(60, 6));
+  const std::vector<double> zoomed = chart.View.AxisRanges();
+  QVERIFY(std::abs(zoomed[0] - 20) < 1 && std::abs(zoomed[1] - 60) < 1);
+  QVERIFY(std::abs(zoomed[2] - 6) < 0.2 && std::abs(zoomed[3] - 9) < 0.2);
+  drag(chart.View.PixelOf(50, 7), chart.View.PixelOf(30, 8));
+  QCOMPARE(chart.View.AxisRanges(), fitted);
 }
 
 void TChartViewTest::CrossCursorOverItsSeriesOnly() {
   TProgram program;
   TChart& loads = program.Chart3();
-  loads.Series(0).AddPointRun(0, 11, 5);  // cross cursor
+  loads.Series(0).AddPointRun(0, 11, 5);   // cross cursor
   loads.Series(1).AddPointRun(0, 11, 10);  // none
   loads.Series(5).AddPointRun(0, 11, 0);   // cross cursor
   TShownChart chart(loads);

@@ -12,7 +12,7 @@ class TChartViewTest : public QObject {
   void RunsReachThePlotWithTheSamePicture();
   void SyncRebuildsOnlyChangedSeries();
   void AxesFitThePointsWithRoomForRectangles();
-  void RightDragScrollsAndRightClickOpensTheMenu();
+  void MouseScrollsZoomsAndOpensTheMenu();
   void CrossCursorOverItsSeriesOnly();
   void FineDotsLightEveryOtherPixel();
 };

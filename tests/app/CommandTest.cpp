@@ -65,7 +65,7 @@ void TCommandTest::FocusStartsOnCloseAndFollowsTheControlOrder() {
   QVERIFY(QTest::qWaitForWindowActive(&form));
   QCOMPARE(QApplication::focusWidget(), form.BitBtn1());
   const std::vector<QWidget*> order{form.StringGrid1(), form.BitBtn2(), form.BitBtn3(),
-                                    form.ModeItem(0),    form.BitBtn4(), form.BitBtn1()};
+                                    form.ModeItem(0),   form.BitBtn4(), form.BitBtn1()};
   for (QWidget* expected : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), expected->objectName());
@@ -163,7 +163,8 @@ void TCommandTest::PressesSyncOnlyTheSeriesTheyChanged() {
   TShownForm shown;
   TForm1& form = *shown.Form;
   std::array<std::uint64_t, 4> before{};
-  for (int number = 1; number <= 4; ++number) before[number - 1] = form.Chart(number)->RebuildCount();
+  for (int number = 1; number <= 4; ++number)
+    before[number - 1] = form.Chart(number)->RebuildCount();
   form.BitBtn2()->click();  // draws only the specimen picture
   for (int number = 1; number <= 4; ++number)
     QCOMPARE(form.Chart(number)->RebuildCount(), before[number - 1]);
@@ -171,8 +172,7 @@ void TCommandTest::PressesSyncOnlyTheSeriesTheyChanged() {
   QCOMPARE(form.Chart(1)->RebuildCount(), before[0] + 5);
   for (int number = 2; number <= 4; ++number)
     QCOMPARE(form.Chart(number)->RebuildCount(), before[number - 1]);
-  for (int series = 0; series < 5; ++series)
-    QVERIFY(form.Chart(1)->GraphPointCount(series) > 0);
+  for (int series = 0; series < 5; ++series) QVERIFY(form.Chart(1)->GraphPointCount(series) > 0);
 }
 
 }  // namespace necksim::testing

@@ -38,12 +38,12 @@ void TLayoutTest::ControlsHaveTheirGeometry() {
     QRect Geometry;
   };
   const TRow rows[] = {
-      {"Chart2", {-32, -24, 1067, 153}}, {"StringGrid1", {8, 128, 417, 207}},
-      {"Chart4", {582, 128, 428, 281}},  {"Image2", {427, 130, 154, 205}},
-      {"BitBtn2", {8, 336, 137, 53}},    {"Chart1", {144, 336, 306, 240}},
-      {"Chart3", {450, 380, 570, 321}},  {"BitBtn3", {8, 392, 137, 49}},
+      {"Chart2", {-32, -24, 1067, 153}},  {"StringGrid1", {8, 128, 417, 207}},
+      {"Chart4", {582, 128, 428, 281}},   {"Image2", {427, 130, 154, 205}},
+      {"BitBtn2", {8, 336, 137, 53}},     {"Chart1", {144, 336, 306, 240}},
+      {"Chart3", {450, 380, 570, 321}},   {"BitBtn3", {8, 392, 137, 49}},
       {"RadioGroup1", {8, 446, 137, 78}}, {"BitBtn4", {8, 523, 73, 53}},
-      {"BitBtn1", {80, 523, 65, 53}},    {"Image1", {8, 574, 440, 120}},
+      {"BitBtn1", {80, 523, 65, 53}},     {"Image1", {8, 574, 440, 120}},
       {"Label1", {55, 90, 110, 15}},
   };
   for (const TRow& row : rows) {
@@ -134,7 +134,7 @@ void TLayoutTest::GlyphsShowUnderEveryStyle() {
   }
 }
 
-void TLayoutTest::DescribedTextsFitTheirBoxes() {
+void TLayoutTest::FixedTextsFitTheirBoxes() {
   TShownForm shown;
   const QFontMetrics window(WindowFont());
   const QFontMetrics chart(ChartFont());
@@ -146,12 +146,13 @@ void TLayoutTest::DescribedTextsFitTheirBoxes() {
     for (int column = 0; column < 5; ++column)
       QVERIFY2(window.horizontalAdvance(shown.Cell(column, row)) + 2 <= (column == 0 ? 125 : 70),
                qPrintable(shown.Cell(column, row)));
-  for (std::string_view stop : {Texts::StopCycleLimit, Texts::StopNeckStrain, Texts::StopThickStrain,
-                                Texts::StopNeckRate, Texts::StopElongation})
+  for (std::string_view stop : {Texts::StopCycleLimit, Texts::StopNeckStrain,
+                                Texts::StopThickStrain, Texts::StopNeckRate, Texts::StopElongation})
     QVERIFY2(window.horizontalAdvance(Q(stop)) <= 154, stop.data());
   for (const TChartStyle& style : ChartStyles())
     for (std::string_view line : style.FootLines)
-      QVERIFY2(chart.horizontalAdvance(Q(line)) <= style.Width, line.data());
+      QVERIFY2(chart.horizontalAdvance(Q(line)) <= style.Width - (style.Bevel ? 2 : 0),
+               line.data());
 }
 
 void TLayoutTest::SmallScreenGivesTheSmallClientWithScrollBars() {

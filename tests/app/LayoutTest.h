@@ -13,7 +13,7 @@ class TLayoutTest : public QObject {
   void LaterControlsLieOnTop();
   void CaptionsAreTheSystemTexts();
   void GlyphsShowUnderEveryStyle();
-  void DescribedTextsFitTheirBoxes();
+  void FixedTextsFitTheirBoxes();
   void SmallScreenGivesTheSmallClientWithScrollBars();
 };
 

@@ -1,0 +1,59 @@
+#include "app/Application.h"
+
+#include <QApplication>
+#include <QDir>
+#include <memory>
+
+#include "app/ChartView.h"
+#include "app/Form1.h"
+#include "app/Look.h"
+#include "app/PictureView.h"
+#include "simulation/Program.h"
+
+namespace necksim {
+
+int RunWindow(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+  auto program = std::make_unique<TProgram>();
+  TForm1 form(*program);
+  form.show();
+  return QApplication::exec();
+}
+
+std::string RenderPng(const TProgram& program, const std::string& directory) {
+  // QApplication keeps references to argc and argv for its whole life.
+  int argc = 1;
+  char name[] = "necksim";
+  char* argv[] = {name, nullptr};
+  std::unique_ptr<QApplication> owned;
+  if (QCoreApplication::instance() == nullptr) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");  // no display is needed, or used if there is one
+    owned = std::make_unique<QApplication>(argc, argv);
+  } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    return "rendering needs a QApplication, and another kind of application is running";
+  }
+
+  TForm1 form(program);
+  form.setAttribute(Qt::WA_DontShowOnScreen);
+  form.resize(form.ClientArea()->size());
+  form.show();
+  QCoreApplication::processEvents();
+
+  const QDir target(QString::fromStdString(directory));
+  std::string problem;
+  const auto save = [&](QWidget* widget, const QString& file) {
+    const QString path = target.filePath(file);
+    if (!widget->grab().save(path, "PNG") && problem.empty())
+      problem = "writing '" + path.toStdString() + "' failed";
+  };
+  save(form.ClientArea(), QStringLiteral("window.png"));
+  for (int number = 1; number <= 4; ++number)
+    save(form.Chart(number), QStringLiteral("Chart%1.png").arg(number));
+  save(form.Image1(), QStringLiteral("Image1.png"));
+  save(form.Image2(), QStringLiteral("Image2.png"));
+  form.close();
+  return problem;
+}
+
+}  // namespace necksim

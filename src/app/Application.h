@@ -1,0 +1,19 @@
+#pragma once
+// The Qt side of the executable: the window's event loop, and the PNG rendering the batch driver
+// uses (see cli/Renderer.h).
+
+#include <string>
+
+namespace necksim {
+
+class TProgram;
+
+// Opens the window over a fresh program and runs the event loop; returns its exit code.
+int RunWindow(int argc, char** argv);
+
+// Renders window.png (the whole layout), Chart1.png .. Chart4.png, Image1.png and Image2.png of
+// `program` into `directory` through the window's own views, without changing the program. Starts
+// a QApplication on the offscreen platform when there is none. Returns "" or what went wrong.
+std::string RenderPng(const TProgram& program, const std::string& directory);
+
+}  // namespace necksim

@@ -1,0 +1,73 @@
+#pragma once
+// The view of one core chart, drawn with QCustomPlot. This is the only place that knows the
+// plotting library: everything else sees a QWidget with Sync, the save commands and a few
+// read-outs for tests.
+//
+// The view reads the chart only in Sync, which the window calls when a command returns (and at
+// start-up): series whose revision did not move are left alone, so a press that does not touch a
+// chart costs that chart nothing, and the axes are fitted anew only when some series changed.
+
+#include <QPoint>
+#include <QWidget>
+#include <cstdint>
+#include <vector>
+
+#include "display/Chart.h"
+
+class QCustomPlot;
+
+namespace necksim {
+
+class TChartView : public QWidget {
+  Q_OBJECT
+
+ public:
+  TChartView(const TChart& chart, QWidget* parent);
+  ~TChartView() override;
+
+  const TChart& Chart() const { return Source; }
+
+  void Sync();
+  // Fits both axes to the points of all series (with room for the rectangles of point series at
+  // the ends) and replots: after zooming or scrolling, this brings back the automatic axes.
+  void ResetAxes();
+
+  // PDF when the path ends in ".pdf", otherwise PNG; the plot at its size on the screen.
+  bool SaveImage(const QString& path) const;
+  // The chart's points exactly as the batch driver's CSV writer writes them.
+  bool ExportCsv(const QString& path) const;
+
+  // For tests: the points handed to the plot for a series, and how many series were rebuilt.
+  int GraphPointCount(int series) const;
+  std::uint64_t RebuildCount() const { return Rebuilds; }
+  QWidget* PlotWidget() const;
+  // The plot's axis ranges as lower/upper pairs, x then y.
+  std::vector<double> AxisRanges() const;
+  // Where a chart point lies in the plot widget, pixels.
+  QPoint PixelOf(double x, double y) const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void SetUpPlot();
+  void RebuildGraph(int series);
+  void UpdateCursor(const QPoint& position);
+  void ShowContextMenu(const QPoint& globalPosition);
+
+  const TChart& Source;
+  QCustomPlot* Plot = nullptr;
+  std::vector<std::uint64_t> Revisions;  // the series revisions last handed to the plot
+  std::uint64_t Rebuilds = 0;
+
+  // Scrolling with the right button; a right click that did not move opens the menu instead.
+  bool RightDown = false;
+  bool RightMoved = false;
+  QPoint RightPressPosition;
+  double PressX0 = 0, PressX1 = 0, PressY0 = 0, PressY1 = 0;
+  QPoint LeftPressPosition;
+};
+
+}  // namespace necksim

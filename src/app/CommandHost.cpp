@@ -1,0 +1,75 @@
+#include "app/CommandHost.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include "app/PictureView.h"
+
+namespace necksim {
+
+namespace {
+constexpr qint64 EventInterval = 50;  // ms between two turns of the event loop during a command
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::Close:
+    case QEvent::DragEnter:
+    case QEvent::Drop:
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+TCommandHost::TCommandHost(std::vector<TPictureView*> pictures, QObject* parent)
+    : QObject(parent), Pictures(std::move(pictures)) {}
+
+void TCommandHost::Begin() {
+  Active = true;
+  Stop = false;
+  SinceEvents.start();
+  qApp->installEventFilter(this);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TCommandHost::End() {
+  if (!Active) return;
+  QApplication::restoreOverrideCursor();
+  qApp->removeEventFilter(this);
+  Active = false;
+}
+
+void TCommandHost::Repaint(const TProgress&) {
+  for (TPictureView* picture : Pictures)
+    if (picture->Sync()) picture->repaint();
+  if (Active && SinceEvents.elapsed() >= EventInterval) {
+    QCoreApplication::processEvents();
+    SinceEvents.restart();
+  }
+}
+
+bool TCommandHost::eventFilter(QObject*, QEvent* event) {
+  if (!IsUserInput(event->type())) return false;
+  if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    Stop = true;
+  return true;
+}
+
+}  // namespace necksim
