@@ -232,8 +232,9 @@ std::string FormatGeneral(double value, char separator, int precision) {
   const int exponent = decimal.exponent + static_cast<int>(digits.size()) - precision;
   StripTrailingZeros(digits);
   const bool plain = exponent >= -5 && exponent < precision;
-  return (decimal.negative ? "-" : "") + (plain ? PlainText(digits, exponent, separator)
-                                                : ScientificText(digits, exponent, separator));
+  std::string text = decimal.negative ? "-" : "";
+  text += plain ? PlainText(digits, exponent, separator) : ScientificText(digits, exponent, separator);
+  return text;
 }
 
 std::string FormatFixed(double value, int precision, int decimals, char separator) {
