@@ -59,7 +59,9 @@ void PrepareDirectory(const std::string& path) {
 // erased when the command ends. Silent when standard error is not a terminal.
 class TProgressLine final : public TRepaintHost {
  public:
-  TProgressLine() : Enabled(::isatty(STDERR_FILENO) == 1) {}
+  // The first line shows after 100 ms, when the cycle limit has been read: short commands
+  // print nothing at all.
+  TProgressLine() : Enabled(::isatty(STDERR_FILENO) == 1), LastShown(std::chrono::steady_clock::now()) {}
   ~TProgressLine() override { Erase(); }
 
   void Repaint(const TProgress& progress) override {
@@ -77,6 +79,7 @@ class TProgressLine final : public TRepaintHost {
   }
 
   void Erase() {
+    LastShown = std::chrono::steady_clock::now();
     if (!Shown) return;
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
@@ -86,7 +89,7 @@ class TProgressLine final : public TRepaintHost {
  private:
   bool Enabled;
   bool Shown = false;
-  std::chrono::steady_clock::time_point LastShown{};
+  std::chrono::steady_clock::time_point LastShown;
 };
 
 void WriteSummary(const TProgram& program, std::ostream& out) {
