@@ -12,6 +12,19 @@
 
 namespace necksim {
 
+namespace {
+// The offscreen platform's remarks about what it cannot do (no runtime folder, no window
+// manager hints) say nothing to a user who asked for pictures; everything else passes.
+QtMessageHandler PreviousHandler = nullptr;
+
+void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")) ||
+                               message.contains(QLatin1String("propagateSizeHints"))))
+    return;
+  if (PreviousHandler) PreviousHandler(type, context, message);
+}
+}  // namespace
+
 int RunWindow(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
@@ -29,6 +42,7 @@ std::string RenderPng(const TProgram& program, const std::string& directory) {
   std::unique_ptr<QApplication> owned;
   if (QCoreApplication::instance() == nullptr) {
     qputenv("QT_QPA_PLATFORM", "offscreen");  // no display is needed, or used if there is one
+    PreviousHandler = qInstallMessageHandler(QuietOffscreenMessages);
     owned = std::make_unique<QApplication>(argc, argv);
   } else if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
     return "rendering needs a QApplication, and another kind of application is running";
