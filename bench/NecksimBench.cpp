@@ -43,7 +43,8 @@ TCells LongRun(std::int64_t cycles, TCells extra = {}) {
 
 std::int64_t CyclesRun(const TProgram& program) {
   std::int64_t cycles = 0;
-  for (const TRepeatRecord& repeat : program.Presses.back().Run->Repeats) cycles += repeat.LastCycle + 1;
+  for (const TRepeatRecord& repeat : program.Presses.back().Run->Repeats)
+    cycles += repeat.LastCycle + 1;
   return cycles;
 }
 
@@ -61,7 +62,8 @@ void BM_DefaultSequence(benchmark::State& state) {
       PressOrFail(state, *program, command);
     cycles += CyclesRun(*program);
   }
-  state.counters["per_cycle"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_cycle"] = benchmark::Counter(
+      static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DefaultSequence)->Unit(benchmark::kMillisecond);
 
@@ -82,14 +84,19 @@ void RunLong(benchmark::State& state, const TCells& cells, int mode = -1) {
     state.ResumeTiming();
   }
   state.counters["cycles"] = static_cast<double>(cycles) / static_cast<double>(state.iterations());
-  state.counters["per_cycle"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_cycle"] = benchmark::Counter(
+      static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   if (probes > 0) {
-    state.counters["probes"] = static_cast<double>(probes) / static_cast<double>(state.iterations());
-    state.counters["per_probe"] = benchmark::Counter(static_cast<double>(probes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["probes"] =
+        static_cast<double>(probes) / static_cast<double>(state.iterations());
+    state.counters["per_probe"] = benchmark::Counter(
+        static_cast<double>(probes), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   }
 }
 
-void BM_LongRun(benchmark::State& state) { RunLong(state, LongRun(state.range(0))); }
+void BM_LongRun(benchmark::State& state) {
+  RunLong(state, LongRun(state.range(0)));
+}
 BENCHMARK(BM_LongRun)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // The floor: the same long run with the cycle's model arithmetic only, no drawing.
@@ -109,9 +116,14 @@ void BM_LongRunModelOnly(benchmark::State& state) {
       ++cycles;
     } while (RunModelCycle(*run, *program));
   }
-  state.counters["per_cycle"] = benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_cycle"] = benchmark::Counter(
+      static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LongRunModelOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongRunModelOnly)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LargeSpecimen(benchmark::State& state) {
   RunLong(state, LongRun(state.range(0), {{{4, 1}, "199"}, {{3, 9}, "1999"}}));
@@ -119,7 +131,9 @@ void BM_LargeSpecimen(benchmark::State& state) {
 BENCHMARK(BM_LargeSpecimen)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A probe every 19 cycles: 73 probes in the default 1400 cycles.
-void BM_MeaMode(benchmark::State& state) { RunLong(state, {{{2, 5}, "0.00125"}}, 2); }
+void BM_MeaMode(benchmark::State& state) {
+  RunLong(state, {{{2, 5}, "0.00125"}}, 2);
+}
 BENCHMARK(BM_MeaMode)->Unit(benchmark::kMillisecond);
 
 }  // namespace

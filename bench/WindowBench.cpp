@@ -47,8 +47,8 @@ void BM_WindowLongRun(benchmark::State& state) {
     program.reset();
     state.ResumeTiming();
   }
-  state.counters["per_cycle"] =
-      benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_cycle"] = benchmark::Counter(
+      static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WindowLongRun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -17,9 +17,11 @@ namespace {
 // manager hints) say nothing to a user who asked for pictures; everything else passes.
 QtMessageHandler PreviousHandler = nullptr;
 
-void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  if (type == QtWarningMsg && (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")) ||
-                               message.contains(QLatin1String("propagateSizeHints"))))
+void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+  if (type == QtWarningMsg &&
+      (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")) ||
+       message.contains(QLatin1String("propagateSizeHints"))))
     return;
   if (PreviousHandler) PreviousHandler(type, context, message);
 }

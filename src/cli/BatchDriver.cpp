@@ -41,7 +41,8 @@ void CheckWritableFile(const std::string& path) {
   if (path == "-") return;
   const fs::path file(path);
   std::error_code error;
-  if (fs::is_directory(file, error)) throw std::invalid_argument("cannot write '" + path + "': it is a directory");
+  if (fs::is_directory(file, error))
+    throw std::invalid_argument("cannot write '" + path + "': it is a directory");
   const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
   if (!fs::is_directory(parent, error) || ::access(parent.c_str(), W_OK) != 0 ||
       (fs::exists(file, error) && ::access(file.c_str(), W_OK) != 0))
@@ -61,7 +62,8 @@ class TProgressLine final : public TRepaintHost {
  public:
   // The first line shows after 100 ms, when the cycle limit has been read: short commands
   // print nothing at all.
-  TProgressLine() : Enabled(::isatty(STDERR_FILENO) == 1), LastShown(std::chrono::steady_clock::now()) {}
+  TProgressLine()
+      : Enabled(::isatty(STDERR_FILENO) == 1), LastShown(std::chrono::steady_clock::now()) {}
   ~TProgressLine() override { Erase(); }
 
   void Repaint(const TProgress& progress) override {
@@ -71,8 +73,8 @@ class TProgressLine final : public TRepaintHost {
     LastShown = now;
     char line[160];
     std::snprintf(line, sizeof line, "\rnecksim: %s, repeat %d, cycle %d of %d ",
-                  std::string(CommandName(progress.Command)).c_str(), progress.RepeatIndex, progress.Cycle,
-                  progress.CycleLimit);
+                  std::string(CommandName(progress.Command)).c_str(), progress.RepeatIndex,
+                  progress.Cycle, progress.CycleLimit);
     std::fputs(line, stderr);
     std::fflush(stderr);
     Shown = true;
@@ -95,15 +97,17 @@ class TProgressLine final : public TRepaintHost {
 void WriteSummary(const TProgram& program, std::ostream& out) {
   out << "necksim " << NECKSIM_VERSION << ": " << program.Presses.size() << " press(es)\n";
   for (const TPressRecord& press : program.Presses) {
-    out << "  " << CommandName(press.Command) << ": " << (press.Error ? *press.Error : "ok") << '\n';
+    out << "  " << CommandName(press.Command) << ": " << (press.Error ? *press.Error : "ok")
+        << '\n';
     if (!press.Run) continue;
     const TRunRecord& run = *press.Run;
     out << "    SteadyStrainIndex " << run.SteadyStrainIndex << ", ReferenceLoad "
         << ShortestDouble(run.ReferenceLoad) << " kG\n";
     for (const TRepeatRecord& repeat : run.Repeats)
-      out << "    repeat " << repeat.RepeatIndex << ": LoadingRate " << ShortestDouble(repeat.LoadingRate)
-          << " 1/s, TimeStep " << ShortestDouble(repeat.TimeStep) << " s, " << repeat.LastCycle
-          << " cycles, Elongation " << ShortestDouble(repeat.Elongation) << ", "
+      out << "    repeat " << repeat.RepeatIndex << ": LoadingRate "
+          << ShortestDouble(repeat.LoadingRate) << " 1/s, TimeStep "
+          << ShortestDouble(repeat.TimeStep) << " s, " << repeat.LastCycle << " cycles, Elongation "
+          << ShortestDouble(repeat.Elongation) << ", "
           << (repeat.StopMessage ? *repeat.StopMessage : "(cut short)") << '\n';
     for (const TProbeRecord& probe : run.Probes)
       out << "    probe at cycle " << probe.Cycle << ": m local " << ShortestDouble(probe.MLocal)
@@ -113,7 +117,8 @@ void WriteSummary(const TProgram& program, std::ostream& out) {
   }
   const TSpecimenProfile& profile = program.Profile;
   out << "  profile: " << profile.SectionCount << " sections, thickest " << profile.ThickestSection
-      << ", thinnest " << profile.ThinnestSection << "; curve: " << program.Curve.CurveLength << " entries\n";
+      << ", thinnest " << profile.ThinnestSection << "; curve: " << program.Curve.CurveLength
+      << " entries\n";
 }
 }  // namespace
 
@@ -178,7 +183,8 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
   }
   if (options.CsvDirectory) {
     for (const TChart& chart : program->Charts) {
-      const fs::path path = fs::path(*options.CsvDirectory) / (std::string(chart.Style().Name) + ".csv");
+      const fs::path path =
+          fs::path(*options.CsvDirectory) / (std::string(chart.Style().Name) + ".csv");
       std::ofstream file(path, std::ios::binary);
       WriteChartCsv(chart, file);
       if (!file) {

@@ -19,7 +19,8 @@ TBatchAction ParseSet(const std::string& value) {
   const auto equals = value.find('=');
   const auto comma = value.find(',');
   if (equals == std::string::npos || comma == std::string::npos || comma > equals)
-    throw std::invalid_argument("malformed cell address in --set '" + value + "' (expected C,R=TEXT)");
+    throw std::invalid_argument("malformed cell address in --set '" + value +
+                                "' (expected C,R=TEXT)");
   TBatchAction action;
   action.Kind = TBatchAction::TKind::Set;
   action.Column = ParseSmallInt(std::string_view(value).substr(0, comma), "column");

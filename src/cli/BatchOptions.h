@@ -13,8 +13,8 @@ namespace necksim {
 struct TBatchAction {
   enum class TKind { Set, Mode, Press } Kind = TKind::Set;
   int Column = 0, Row = 0;
-  std::string Text;          // Set
-  int Mode = -1;             // Mode
+  std::string Text;                            // Set
+  int Mode = -1;                               // Mode
   TCommand Command = TCommand::Heterogeneity;  // Press
 };
 

@@ -54,11 +54,21 @@ void TJsonWriter::String(std::string_view text) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
-      case '"': Out << "\\\""; break;
-      case '\\': Out << "\\\\"; break;
-      case '\n': Out << "\\n"; break;
-      case '\r': Out << "\\r"; break;
-      case '\t': Out << "\\t"; break;
+      case '"':
+        Out << "\\\"";
+        break;
+      case '\\':
+        Out << "\\\\";
+        break;
+      case '\n':
+        Out << "\\n";
+        break;
+      case '\r':
+        Out << "\\r";
+        break;
+      case '\t':
+        Out << "\\t";
+        break;
       default:
         if (byte < 0x20) {
           static constexpr char hex[] = "0123456789abcdef";

@@ -54,8 +54,9 @@ void WriteRun(TJsonWriter& json, const TRunRecord& run) {
     json.Key("mk2");
     json.Integer(probe.mk2);
     const std::pair<const char*, double> values[] = {
-        {"Pcp1", probe.Pcp1},           {"Pcp2", probe.Pcp2},     {"MeasuredE", probe.MeasuredE},
-        {"MeasuredA", probe.MeasuredA}, {"MLocal", probe.MLocal}, {"MHomogeneous", probe.MHomogeneous},
+        {"Pcp1", probe.Pcp1},           {"Pcp2", probe.Pcp2},
+        {"MeasuredE", probe.MeasuredE}, {"MeasuredA", probe.MeasuredA},
+        {"MLocal", probe.MLocal},       {"MHomogeneous", probe.MHomogeneous},
         {"MAverage", probe.MAverage}};
     for (const auto& [name, value] : values) {
       json.Key(name);
@@ -149,7 +150,8 @@ void WriteStateJson(const TProgram& program, std::ostream& out) {
   json.BeginArray();
   for (int row = 0; row < BoardRows; ++row) {
     json.BeginArray();
-    for (int column = 0; column < BoardColumns; ++column) json.String(program.Board.Cell(column, row));
+    for (int column = 0; column < BoardColumns; ++column)
+      json.String(program.Board.Cell(column, row));
     json.EndArray();
   }
   json.EndArray();

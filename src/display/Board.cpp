@@ -125,9 +125,13 @@ void TBoard::MoveRow(int from, int to) {
   ++ChangeCount;
 }
 
-std::int32_t TBoard::ReadInteger(int column, int row) const { return TextToInteger(Cell(column, row)); }
+std::int32_t TBoard::ReadInteger(int column, int row) const {
+  return TextToInteger(Cell(column, row));
+}
 
-double TBoard::ReadReal(int column, int row) const { return TextToReal(Cell(column, row), Separator); }
+double TBoard::ReadReal(int column, int row) const {
+  return TextToReal(Cell(column, row), Separator);
+}
 
 void TBoard::FillDefaults() {
   for (const TDefaultCell& cell : Defaults)

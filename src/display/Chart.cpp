@@ -14,7 +14,9 @@ TSeries& TChart::Series(int index) {
   return SeriesList[static_cast<std::size_t>(index)];
 }
 
-const TSeries& TChart::Series(int index) const { return const_cast<TChart*>(this)->Series(index); }
+const TSeries& TChart::Series(int index) const {
+  return const_cast<TChart*>(this)->Series(index);
+}
 
 std::uint64_t TChart::Revision() const {
   std::uint64_t sum = 0;

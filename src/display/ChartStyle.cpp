@@ -3,8 +3,9 @@
 namespace necksim {
 
 namespace {
-TSeriesStyle Line(std::string_view name, TColor pen, int width = 1, TPenStyle style = TPenStyle::Solid,
-                  TColor series = 0xFFFFFFFF, std::string_view title = {}, bool cross = false) {
+TSeriesStyle Line(std::string_view name, TColor pen, int width = 1,
+                  TPenStyle style = TPenStyle::Solid, TColor series = 0xFFFFFFFF,
+                  std::string_view title = {}, bool cross = false) {
   TSeriesStyle s;
   s.Name = name;
   s.Title = title;
@@ -39,14 +40,17 @@ std::vector<TChartStyle> MakeStyles() {
                   "малией от упругой деформации, а также энергий, измерен-",
                   "ных при постоянной скорости или напряжении растяжения"};
   c1.LeftAxisTitle = "lg(A (Т,eps)) ; H(eps)/20 и H(ksi)/20";
-  c1.Series = {Line("Series1", clRed), Line("Series2", clGreen), Line("Series3", clGreen),
+  c1.Series = {Line("Series1", clRed),   Line("Series2", clGreen), Line("Series3", clGreen),
                Line("Series4", clGreen), Line("Series6", clGreen), Line("Series7", clGreen)};
 
   // The foot text holds two double-quote characters of its own.
   TChartStyle& c2 = charts[1];
   c2.Name = "Chart2";
   c2.Left = -32, c2.Top = -24, c2.Width = 1067, c2.Height = 153;
-  c2.FootLines = {"Номера сечений с Рмах (прямоуг.);Номера сечений с Рмин (квадр.); \"Расчётные циклы алгоритма/10\"  Рмах-Рмин (тонк.лин.);Полуконтуры исходного и деформир-го образца(тонк. и толст.лин.)"};
+  c2.FootLines = {
+      "Номера сечений с Рмах (прямоуг.);Номера сечений с Рмин (квадр.); \"Расчётные циклы "
+      "алгоритма/10\"  Рмах-Рмин (тонк.лин.);Полуконтуры исходного и деформир-го образца(тонк. и "
+      "толст.лин.)"};
   c2.LeftAxisTitle = "Номер сечения      ";
   c2.Title = "      ";
   c2.Bevel = false;
@@ -61,7 +65,9 @@ std::vector<TChartStyle> MakeStyles() {
   TChartStyle& c3 = charts[2];
   c3.Name = "Chart3";
   c3.Left = 450, c3.Top = 380, c3.Width = 570, c3.Height = 321;
-  c3.FootLines = {"Зависимость сопротивления деформации, Е, А, а также m, в шейке, зоне однор. деформ. и в среднем"};
+  c3.FootLines = {
+      "Зависимость сопротивления деформации, Е, А, а также m, в шейке, зоне однор. деформ. и в "
+      "среднем"};
   c3.LeftAxisTitle = "Сопротивление деформации, кГ";
   c3.Series = {
       Line("Series11", clBlack, 1, P::Dot, clBlack, "размер граф.", true),
@@ -81,9 +87,9 @@ std::vector<TChartStyle> MakeStyles() {
   c4.Left = 582, c4.Top = 128, c4.Width = 428, c4.Height = 281;
   c4.FootLines = {"Зависимость диаметров (мм) однородной части и шейки от деформации (оед)"};
   c4.LeftAxisTitle = "Диаметр образца, мм";
-  for (std::string_view name : {"Series17", "Series18", "Series19", "Series20", "Series21",
-                                "Series22", "Series23", "Series24", "Series14", "Series32",
-                                "Series33", "Series34", "Series35", "Series36"})
+  for (std::string_view name :
+       {"Series17", "Series18", "Series19", "Series20", "Series21", "Series22", "Series23",
+        "Series24", "Series14", "Series32", "Series33", "Series34", "Series35", "Series36"})
     c4.Series.push_back(Line(name, clRed));
   return charts;
 }

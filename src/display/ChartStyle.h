@@ -18,15 +18,15 @@ struct TSeriesStyle {
   TColor SeriesColor = clRed;  // fills the rectangles of a point series
   TColor PenColor = clRed;     // the line of a fast line
   TPenStyle PenStyle = TPenStyle::Solid;
-  int PenWidth = 1;                 // pixels
-  int PointerHalfWidth = 0;         // pixels, point series only
+  int PenWidth = 1;          // pixels
+  int PointerHalfWidth = 0;  // pixels, point series only
   int PointerHalfHeight = 0;
-  bool CrossCursor = false;         // cross-shaped mouse cursor over the line
+  bool CrossCursor = false;  // cross-shaped mouse cursor over the line
 };
 
 struct TChartStyle {
-  std::string_view Name;  // "Chart1" .. "Chart4"
-  int Left, Top, Width, Height;  // in the window's client area, pixels
+  std::string_view Name;                    // "Chart1" .. "Chart4"
+  int Left, Top, Width, Height;             // in the window's client area, pixels
   std::vector<std::string_view> FootLines;  // centred below the chart, Arial 8 pt
   std::string_view LeftAxisTitle;
   std::string_view Title;

@@ -9,7 +9,9 @@ namespace necksim {
 
 namespace {
 // Bitwise equality: keeps -0 and 0 apart, as a stored point does.
-bool Same(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool Same(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 // Integral x whose successors stay exact.
 bool CanStep(double x, std::int64_t count) {
@@ -57,8 +59,9 @@ void TSeries::AddPoint(double x, double y) {
     return;
   }
   // First run that starts beyond x; the point goes into or after the run before it.
-  const auto beyond = std::upper_bound(RunList.begin(), RunList.end(), x,
-                                       [](double value, const TPointRun& run) { return value < run.X; });
+  const auto beyond =
+      std::upper_bound(RunList.begin(), RunList.end(), x,
+                       [](double value, const TPointRun& run) { return value < run.X; });
   const std::size_t next = static_cast<std::size_t>(beyond - RunList.begin());
   if (next == 0) {
     InsertBefore(0, x, y);
@@ -77,7 +80,8 @@ void TSeries::AddPoint(double x, double y) {
   run.Count = keep;
   run.Step = keep > 1;
   if (rest.Count == 1) rest.Step = false;
-  RunList.insert(RunList.begin() + static_cast<std::ptrdiff_t>(next), {TPointRun{x, y, 1, false}, rest});
+  RunList.insert(RunList.begin() + static_cast<std::ptrdiff_t>(next),
+                 {TPointRun{x, y, 1, false}, rest});
 }
 
 void TSeries::AddPointRun(double x0, std::int64_t count, double y) {
@@ -95,7 +99,8 @@ void TSeries::AddPointRun(double x0, std::int64_t count, double y) {
     if (count == 0) return;
     TPointRun& last = RunList.back();
     if (last.Step || last.Count == 1) {
-      if (CanStep(last.X, last.Count + count) && Same(last.X + static_cast<double>(last.Count), x0)) {
+      if (CanStep(last.X, last.Count + count) &&
+          Same(last.X + static_cast<double>(last.Count), x0)) {
         last.Step = true;
         last.Count += count;
         return;

@@ -24,11 +24,13 @@ struct TCurveInputs {
   double Ampl;          // anomaly amplitude, times
   std::int32_t Shift;   // anomaly shift, used as a real
   std::int32_t Position;
-  double Krut;          // anomaly steepness, per strain unit
+  double Krut;  // anomaly steepness, per strain unit
 };
 
 // lg of a board rate, evaluated where a formula needs it; a zero or negative rate faults at once.
-Real Lg(double rate) { return Checked(logl(static_cast<Real>(rate)) / Ln10); }
+Real Lg(double rate) {
+  return Checked(logl(static_cast<Real>(rate)) / Ln10);
+}
 
 void CurvePass(const TCurveInputs& in, TRelaxationCurve& curve, TChart& chart1) {
   for (std::int32_t eps = 1; eps <= in.EpsMax; ++eps) {
@@ -36,8 +38,8 @@ void CurvePass(const TCurveInputs& in, TRelaxationCurve& curve, TChart& chart1) 
     const Real e = eps, emax = in.EpsMax, emin = in.EpsMin;
     const Real lgAmax = Lg(in.Amax);
     const Real lgAmin = Lg(in.Amin);
-    double B = Store(e / emax * lgAmax + (emax * lgAmin - emin * lgAmax) * (emin / static_cast<Real>(D)) *
-                                             (e / emax - emax / e));
+    double B = Store(e / emax * lgAmax + (emax * lgAmin - emin * lgAmax) *
+                                             (emin / static_cast<Real>(D)) * (e / emax - emax / e));
     if (B - (lgAmin - 1) < 0) B = Store(lgAmin - 1);
     chart1.AddPoint(0, eps, B);
 
@@ -58,10 +60,14 @@ struct TFactors {
   Real DownRaised;  // exp(-1000 H / (8.31 T'))
 };
 
-Real RaisedTemperature(double T) { return static_cast<Real>(T) + static_cast<Real>(T) / 30; }
+Real RaisedTemperature(double T) {
+  return static_cast<Real>(T) + static_cast<Real>(T) / 30;
+}
 
 // 1000 / T - 1000 / T', evaluated where each formula needs it.
-Real InverseStep(double T) { return 1000 / static_cast<Real>(T) - 1000 / RaisedTemperature(T); }
+Real InverseStep(double T) {
+  return 1000 / static_cast<Real>(T) - 1000 / RaisedTemperature(T);
+}
 
 TFactors MakeFactors(const TCurveInputs& in) {
   const Real T = in.T;

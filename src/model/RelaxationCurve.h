@@ -22,7 +22,8 @@ struct TRelaxationCurve {
   // The entry at `index`; any index outside 0..2000 reads as 0, as entry 0 does (a negative
   // elastic strain, or a section other than the neck strained beyond the table).
   double Entry(std::int64_t index) const {
-    return index >= 0 && index <= MaxCurveLength ? RelaxationTable[static_cast<std::size_t>(index)] : 0.0;
+    return index >= 0 && index <= MaxCurveLength ? RelaxationTable[static_cast<std::size_t>(index)]
+                                                 : 0.0;
   }
 };
 

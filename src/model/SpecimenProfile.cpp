@@ -62,7 +62,8 @@ void MakeSpecimenProfile(const TBoard& board, TRandomSource& random, TSpecimenPr
 
   // Whole micrometres; N = 1 divides zero by zero here.
   for (int k = 1; k <= N; ++k)
-    profile.Deviation[k] = RoundHalfEven((p[k] - static_cast<Real>(min)) * dR / (static_cast<Real>(max) - min));
+    profile.Deviation[k] =
+        RoundHalfEven((p[k] - static_cast<Real>(min)) * dR / (static_cast<Real>(max) - min));
 
   // Top row in section order: one pixel of bar height per 2 micrometres.
   for (int k = 1; k <= N; ++k) {
@@ -80,7 +81,8 @@ void MakeSpecimenProfile(const TBoard& board, TRandomSource& random, TSpecimenPr
   }
 
   for (int k = 1; k <= N; ++k)
-    picture.Rectangle(20 + (k - 1) * w, 80, 20 + k * w, WrapAdd(80, static_cast<std::int32_t>(p[k])));
+    picture.Rectangle(20 + (k - 1) * w, 80, 20 + k * w,
+                      WrapAdd(80, static_cast<std::int32_t>(p[k])));
 
   picture.SetBrush(clSilver);
   picture.Rectangle(0, 0, 10, 120);
@@ -92,7 +94,8 @@ void MakeSpecimenProfile(const TBoard& board, TRandomSource& random, TSpecimenPr
   const char separator = board.DecimalSeparator();
   picture.TextOut(25, 64,
                   std::string(Texts::DiameterPrefix) +
-                      FormatGeneral(profile.MinDiameter, separator) + std::string(Texts::DiameterUnit));
+                      FormatGeneral(profile.MinDiameter, separator) +
+                      std::string(Texts::DiameterUnit));
   picture.TextOut(25, 47,
                   std::string(Texts::HeterogeneityPrefix) +
                       std::to_string(profile.Deviation[profile.ThickestSection]) +

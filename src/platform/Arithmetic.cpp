@@ -18,7 +18,9 @@ constexpr int FaultFlags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 }
 }  // namespace
 
-__attribute__((noinline)) void ClearFaults() { std::feclearexcept(FE_ALL_EXCEPT); }
+__attribute__((noinline)) void ClearFaults() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 __attribute__((noinline)) void CheckFaults() {
   const int raised = std::fetestexcept(FaultFlags);
@@ -28,9 +30,13 @@ __attribute__((noinline)) void CheckFaults() {
   Raise(Messages::Invalid);
 }
 
-__attribute__((noinline)) int RaisedFaults() { return std::fetestexcept(FaultFlags); }
+__attribute__((noinline)) int RaisedFaults() {
+  return std::fetestexcept(FaultFlags);
+}
 
-__attribute__((noinline)) void RaiseInvalid() { std::feraiseexcept(FE_INVALID); }
+__attribute__((noinline)) void RaiseInvalid() {
+  std::feraiseexcept(FE_INVALID);
+}
 
 __attribute__((noinline)) double Store(Real value) {
   volatile double stored = static_cast<double>(value);
@@ -62,8 +68,12 @@ std::int32_t RoundHalfEven(Real value) {
 std::int64_t RoundHalfEven64(Real value) {
   return ToInteger<std::int64_t>(value, std::nearbyintl(value));
 }
-std::int32_t Truncate32(Real value) { return ToInteger<std::int32_t>(value, std::truncl(value)); }
-std::int64_t Truncate64(Real value) { return ToInteger<std::int64_t>(value, std::truncl(value)); }
+std::int32_t Truncate32(Real value) {
+  return ToInteger<std::int32_t>(value, std::truncl(value));
+}
+std::int64_t Truncate64(Real value) {
+  return ToInteger<std::int64_t>(value, std::truncl(value));
+}
 
 std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));

@@ -233,7 +233,8 @@ std::string FormatGeneral(double value, char separator, int precision) {
   StripTrailingZeros(digits);
   const bool plain = exponent >= -5 && exponent < precision;
   std::string text = decimal.negative ? "-" : "";
-  text += plain ? PlainText(digits, exponent, separator) : ScientificText(digits, exponent, separator);
+  text +=
+      plain ? PlainText(digits, exponent, separator) : ScientificText(digits, exponent, separator);
   return text;
 }
 

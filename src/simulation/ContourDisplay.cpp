@@ -31,7 +31,8 @@ void Rebuild(TRunState& run, TProgram& program) {
     } else if (i <= 2 * N + 6) {  // sections: a staircase, each 2 L0 / N (1 + plastic strain) long
       const int k = (i - 5) / 2;
       const Real strain = run.PlasticStrain[k];
-      X[i] = Store(X[i - 1] + static_cast<Real>(run.GaugeLength) / N * (1 + strain) * 2 * ((i - 1) % 2));
+      X[i] = Store(X[i - 1] +
+                   static_cast<Real>(run.GaugeLength) / N * (1 + strain) * 2 * ((i - 1) % 2));
       Y[i] = Store((D / 2 + static_cast<Real>(profile.Deviation[k]) / 1000) / sqrtl(1 + strain));
     } else {  // right grip: one step up by D/6
       X[i] = Store(4 * IntPart(i - 2 * N - 6, 2) + X[2 * N + 6]);
@@ -59,7 +60,8 @@ void DrawContour(TRunState& run, TProgram& program) {
   } else {
     // Zero when the spread is 1.5 % of MaxLoad; N higher per 10 % of spread.
     chart2.AddPoint(3, Store(static_cast<Real>(inCycle) / 4),
-                    Store(10 * static_cast<Real>(run.LoadSpread) * N / run.MaxLoad - static_cast<Real>(3 * N) / 20));
+                    Store(10 * static_cast<Real>(run.LoadSpread) * N / run.MaxLoad -
+                          static_cast<Real>(3 * N) / 20));
   }
   chart2.AddPoint(5, 0, 0);
   chart2.AddPoint(5, run.ContourX[2 * N + 11], 0);

@@ -19,10 +19,11 @@ void StartRepeat(TRunState& run, TProgram& program) {
     case 1:  // temperature series
       run.RepeatIndex = WrapAdd(run.RepeatIndex, 1);
       run.RateStepSwitch = 0;
-      run.TemperatureFactor = Store(
-          expl((1000 / static_cast<Real>(run.CurveTemperature) -
-                1000 / (static_cast<Real>(run.RepeatIndex - 1) * run.TemperatureStep + run.BaseTemperature)) *
-               run.ActivationEnergy / 16.62L));
+      run.TemperatureFactor =
+          Store(expl((1000 / static_cast<Real>(run.CurveTemperature) -
+                      1000 / (static_cast<Real>(run.RepeatIndex - 1) * run.TemperatureStep +
+                              run.BaseTemperature)) *
+                     run.ActivationEnergy / 16.62L));
       break;
     case 2:  // m, E, A mode
       run.ProbeEnabled = true;
@@ -47,9 +48,11 @@ void StartRepeat(TRunState& run, TProgram& program) {
   const TRelaxationCurve& curve = program.Curve;
   for (std::int32_t m = 1; m <= curve.CurveLength; ++m) {
     const Real strain = static_cast<Real>(m) / 100000;
-    const double x = Store(run.LoadingRate - run.TemperatureFactor *
-                                                 (curve.Entry(m) * static_cast<Real>(run.TemperatureFactor) * strain));
-    if (x <= 0 && !(run.TimeStep > 0)) run.TimeStep = Store(strain / (static_cast<Real>(run.LoadingRate) * 100));
+    const double x = Store(
+        run.LoadingRate - run.TemperatureFactor *
+                              (curve.Entry(m) * static_cast<Real>(run.TemperatureFactor) * strain));
+    if (x <= 0 && !(run.TimeStep > 0))
+      run.TimeStep = Store(strain / (static_cast<Real>(run.LoadingRate) * 100));
   }
 
   for (int index = 2; index <= 6; ++index) program.Chart2().ClearSeries(index);
@@ -76,8 +79,7 @@ void Execute(TProgram& program, TRepaintHost& host, std::optional<TRunRecord>& r
   record.emplace();
   record->SteadyStrainIndex = run.SteadyStrainIndex;
   record->ReferenceLoad = run.ReferenceLoad;
-  if (run.SteadyStrainIndex != 0)
-    record->PlotInterval = PlotIntervalOf(run.SteadyStrainIndex);
+  if (run.SteadyStrainIndex != 0) record->PlotInterval = PlotIntervalOf(run.SteadyStrainIndex);
 
   std::int32_t cycleRunning = 0;
   try {

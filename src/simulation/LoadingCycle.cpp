@@ -24,7 +24,8 @@ void ComputeLoadsOnce(TRunState& run, int N) {
 }
 
 void ComputeLoads(TRunState& run, int N) {
-  CheckedLoop([&] { ComputeLoadsOnce<false>(run, N); }, [] {}, [&] { ComputeLoadsOnce<true>(run, N); });
+  CheckedLoop([&] { ComputeLoadsOnce<false>(run, N); }, [] {},
+              [&] { ComputeLoadsOnce<true>(run, N); });
 }
 
 // Strict comparisons: on equal loads the lowest section number wins.
@@ -129,8 +130,8 @@ void UpdateStrainRatesOnce(TRunState& run, int N) {
 
 template <bool Exact>
 void StepSectionsOnce(TSectionArray& elasticStrain, TSectionArray& plasticStrain,
-                      const TSectionArray& strainRate, int N, double timeStep, double temperatureFactor,
-                      const TRelaxationCurve& curve) {
+                      const TSectionArray& strainRate, int N, double timeStep,
+                      double temperatureFactor, const TRelaxationCurve& curve) {
   for (int k = 1; k <= N; ++k) {
     const double x = elasticStrain[k];
     const std::int64_t i = TruncateIndex<Exact>(x);
@@ -140,8 +141,8 @@ void StepSectionsOnce(TSectionArray& elasticStrain, TSectionArray& plasticStrain
     const double R = Keep<Exact>(static_cast<Real>(A) * x);
     const double G = Keep<Exact>((100000 + static_cast<Real>(x)) * strainRate[k] /
                                  (1 + static_cast<Real>(plasticStrain[k])));
-    elasticStrain[k] =
-        Keep<Exact>(x + timeStep * (G - temperatureFactor * static_cast<Real>(R) * temperatureFactor));
+    elasticStrain[k] = Keep<Exact>(
+        x + timeStep * (G - temperatureFactor * static_cast<Real>(R) * temperatureFactor));
     plasticStrain[k] = Keep<Exact>(plasticStrain[k] + static_cast<Real>(strainRate[k]) * timeStep);
   }
 }
@@ -166,12 +167,18 @@ void StepSections(TSectionArray& elasticStrain, TSectionArray& plasticStrain,
   CopySections(elasticStrain, savedElastic, N);
   CopySections(plasticStrain, savedPlastic, N);
   CheckedLoop(
-      [&] { StepSectionsOnce<false>(elasticStrain, plasticStrain, strainRate, N, timeStep, temperatureFactor, curve); },
+      [&] {
+        StepSectionsOnce<false>(elasticStrain, plasticStrain, strainRate, N, timeStep,
+                                temperatureFactor, curve);
+      },
       [&] {
         CopySections(savedElastic, elasticStrain, N);
         CopySections(savedPlastic, plasticStrain, N);
       },
-      [&] { StepSectionsOnce<true>(elasticStrain, plasticStrain, strainRate, N, timeStep, temperatureFactor, curve); });
+      [&] {
+        StepSectionsOnce<true>(elasticStrain, plasticStrain, strainRate, N, timeStep,
+                               temperatureFactor, curve);
+      });
 }
 
 bool RunModelCycle(TRunState& run, TProgram& program) {
@@ -237,8 +244,9 @@ bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
 
   run.Elongation = Store(static_cast<Real>(run.LoadingRate) * run.TimeStep + run.Elongation);
   if (run.Cycle % 100 == 0)
-    program.Image2.TextOut(0, 15, std::string(Texts::ProgressPrefix) + std::to_string(run.Cycle) +
-                                      std::string(Texts::ProgressSuffix));
+    program.Image2.TextOut(0, 15,
+                           std::string(Texts::ProgressPrefix) + std::to_string(run.Cycle) +
+                               std::string(Texts::ProgressSuffix));
 
   const bool goesOn = StopTests(run, program);
   if (goesOn && host.StopRequested()) throw TCommandError(std::string(Messages::Interrupted));

@@ -39,6 +39,8 @@ void FormActivate(TProgram& program) {
   program.Board.FillDefaults();
 }
 
-void RestoreBoardDefaults(TProgram& program) { program.Board.FillDefaults(); }
+void RestoreBoardDefaults(TProgram& program) {
+  program.Board.FillDefaults();
+}
 
 }  // namespace necksim

@@ -40,9 +40,9 @@ class TProgram {
   TRandomSource Random;
   TSpecimenProfile Profile;
   TRelaxationCurve Curve;
-  std::array<TChart, 4> Charts;  // Chart1 .. Chart4
-  TPicture Image1;               // the specimen picture, 440 x 120
-  TPicture Image2;               // the notice board, 154 x 205
+  std::array<TChart, 4> Charts;       // Chart1 .. Chart4
+  TPicture Image1;                    // the specimen picture, 440 x 120
+  TPicture Image2;                    // the notice board, 154 x 205
   std::array<std::string, 5> Labels;  // Label1 .. Label5 on Chart3
   std::uint64_t LabelRevision = 0;
   int Mode = -1;  // selected item of the mode selector: -1 none, 0 rate, 1 temperature, 2 m, E, A

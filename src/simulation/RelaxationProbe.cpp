@@ -58,7 +58,8 @@ void Capture(TRunState& run, const TSpecimenProfile& profile, int H) {
       p.ReferenceTrueLoad = Store(static_cast<Real>(p.Pcp1) * p.Stretch1);
       break;
     case 40:
-      p.Slope1 = Store((static_cast<Real>(p.ProbeMaxLoad[40]) - p.ProbeMaxLoad[20]) / (20 * static_cast<Real>(run.TimeStep)));
+      p.Slope1 = Store((static_cast<Real>(p.ProbeMaxLoad[40]) - p.ProbeMaxLoad[20]) /
+                       (20 * static_cast<Real>(run.TimeStep)));
       break;
     case 350:
       p.EndMaxLoad = p.ProbeMaxLoad[350];
@@ -87,10 +88,10 @@ template <bool Exact>
 void ProbeRatesOnce(TProbeState& p, int N, int H) {
   if (p.ProbeLoadDeficit > 0) {
     for (int k = 1; k <= N; ++k)
-      p.ProbeStrainRate[k] = Keep<Exact>(0.6L * p.ProbeStrainRate[k] +
-                                         0.4L * p.ProbeRate * N *
-                                             (static_cast<Real>(p.ProbeMaxLoad[H]) - p.ProbeLoad[k]) /
-                                             p.ProbeLoadDeficit);
+      p.ProbeStrainRate[k] = Keep<Exact>(
+          0.6L * p.ProbeStrainRate[k] +
+          0.4L * p.ProbeRate * N * (static_cast<Real>(p.ProbeMaxLoad[H]) - p.ProbeLoad[k]) /
+              p.ProbeLoadDeficit);
   } else {
     for (int k = 1; k <= N; ++k)
       p.ProbeStrainRate[k] = Keep<Exact>(0.6L * p.ProbeStrainRate[k] + 0.4L * p.ProbeRate);
@@ -100,7 +101,8 @@ void ProbeRatesOnce(TProbeState& p, int N, int H) {
 void Step(TRunState& run, TProgram& program, int N, int H) {
   TProbeState& p = run.Probe;
   const double V = run.LoadingRate;
-  CheckedLoop([&] { ProbeLoadsOnce<false>(p, run, N); }, [] {}, [&] { ProbeLoadsOnce<true>(p, run, N); });
+  CheckedLoop([&] { ProbeLoadsOnce<false>(p, run, N); }, [] {},
+              [&] { ProbeLoadsOnce<true>(p, run, N); });
   double max = p.ProbeLoad[1];
   for (int k = 2; k <= N; ++k)
     if (p.ProbeLoad[k] > max) max = p.ProbeLoad[k];
@@ -121,7 +123,8 @@ void Step(TRunState& run, TProgram& program, int N, int H) {
 
   p.ProbeElongation[1] = run.Elongation;
   if (H < ProbeSteps)
-    p.ProbeElongation[H + 1] = Store(p.ProbeElongation[H] + static_cast<Real>(p.ProbeRate) * run.TimeStep);
+    p.ProbeElongation[H + 1] =
+        Store(p.ProbeElongation[H] + static_cast<Real>(p.ProbeRate) * run.TimeStep);
 
   TChart& chart3 = program.Chart3();
   const double x = Store(run.Elongation - 0.21L + static_cast<Real>(H) / 2500);
@@ -140,7 +143,8 @@ void Step(TRunState& run, TProgram& program, int N, int H) {
   }
 }
 
-std::string Text(std::string_view prefix, double value, int precision, int decimals, char separator) {
+std::string Text(std::string_view prefix, double value, int precision, int decimals,
+                 char separator) {
   return std::string(prefix) + FormatFixed(value, precision, decimals, separator);
 }
 
@@ -157,8 +161,8 @@ void Results(TRunState& run, TProgram& program, std::int64_t probePeriod) {
     const Real S1 = p.Stretch1, S2 = p.Stretch2, P1 = p.Pcp1, P2 = p.Pcp2;
     p.MeasuredE = Store((p.Slope2 / P2 - p.Slope1 / P1 + V * (1 / S2 - RM / S1)) /
                         ((1 / (S2 * S2 * P2) - RM / (S1 * S1 * P1)) * (halfD * halfD) * 3.14L * V));
-    p.MeasuredA = Store(halfD * halfD * 3.14L * p.MeasuredE * RM * V / (P1 * (S1 * S1)) - p.Slope1 / P1 -
-                        RM * V / S1);
+    p.MeasuredA = Store(halfD * halfD * 3.14L * p.MeasuredE * RM * V / (P1 * (S1 * S1)) -
+                        p.Slope1 / P1 - RM * V / S1);
   }
   if (static_cast<Real>(p.StartMaxLoad) / p.EndMaxLoad > 0)
     p.MAverage = Store(logl(static_cast<Real>(p.StartMaxLoad) / p.EndMaxLoad) / logl(1 / RM));

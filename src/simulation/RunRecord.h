@@ -12,10 +12,10 @@ namespace necksim {
 
 struct TRepeatRecord {
   std::int32_t RepeatIndex = 0;
-  double LoadingRate = 0;        // 1/s
+  double LoadingRate = 0;  // 1/s
   double TemperatureFactor = 0;
-  double TimeStep = 0;           // s
-  std::int32_t LastCycle = 0;    // the cycle whose stop test ended the repeat, or the error's
+  double TimeStep = 0;         // s
+  std::int32_t LastCycle = 0;  // the cycle whose stop test ended the repeat, or the error's
   double Elongation = 0;
   std::optional<std::string> StopMessage;  // none when an error cut the repeat short
 };
@@ -32,7 +32,7 @@ struct TProbeRecord {
 
 struct TRunRecord {
   std::int32_t SteadyStrainIndex = 0;
-  double ReferenceLoad = 0;                 // kG
+  double ReferenceLoad = 0;                  // kG
   std::optional<std::int32_t> PlotInterval;  // none when SteadyStrainIndex is 0
   std::vector<TRepeatRecord> Repeats;
   std::vector<TProbeRecord> Probes;

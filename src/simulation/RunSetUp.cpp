@@ -19,9 +19,9 @@ void SetUpRun(TRunState& run, TProgram& program) {
   run.CurveTemperature = board.ReadReal(4, 7);
   run.MeasureStep = board.ReadReal(2, 5);
 
-  run.TemperatureFactor =
-      Store(expl((1000 / static_cast<Real>(run.CurveTemperature) - 1000 / static_cast<Real>(run.BaseTemperature)) *
-                 run.ActivationEnergy / 16.62L));
+  run.TemperatureFactor = Store(expl((1000 / static_cast<Real>(run.CurveTemperature) -
+                                      1000 / static_cast<Real>(run.BaseTemperature)) *
+                                     run.ActivationEnergy / 16.62L));
 
   // The smallest table index whose temperature-scaled relaxation reaches the loading rate; the
   // loop always runs to the end of the curve.
@@ -29,8 +29,9 @@ void SetUpRun(TRunState& run, TProgram& program) {
   run.SteadyStrainIndex = 0;
   for (std::int32_t m = 1; m <= curve.CurveLength; ++m) {
     const double x =
-        Store(run.LoadingRate - run.TemperatureFactor * (curve.Entry(m) * static_cast<Real>(run.TemperatureFactor) *
-                                                         (static_cast<Real>(m) / 100000)));
+        Store(run.LoadingRate -
+              run.TemperatureFactor * (curve.Entry(m) * static_cast<Real>(run.TemperatureFactor) *
+                                       (static_cast<Real>(m) / 100000)));
     if (x <= 0 && run.SteadyStrainIndex == 0) run.SteadyStrainIndex = m;
   }
 
@@ -43,7 +44,8 @@ void SetUpRun(TRunState& run, TProgram& program) {
   TChart& chart3 = program.Chart3();
   TChart& chart4 = program.Chart4();
   chart3.ClearSeries(0);
-  for (int j = 0; j <= 22; ++j) chart3.AddPoint(0, Store(static_cast<Real>(j) / 20), run.ReferenceLoad);
+  for (int j = 0; j <= 22; ++j)
+    chart3.AddPoint(0, Store(static_cast<Real>(j) / 20), run.ReferenceLoad);
   for (int index = 0; index <= 7; ++index) chart4.ClearSeries(index);
   for (int index = 1; index <= 6; ++index) chart3.ClearSeries(index);
 

@@ -22,11 +22,11 @@ inline constexpr int ContourCapacity = 420;  // 2N + 11 points for up to 204 sec
 // The relaxation probe's working copies, captures and results (the results persist from probe
 // to probe within one command).
 struct TProbeState {
-  TSectionArray ProbeStrainRate{};     // 1/s
-  TSectionArray ProbePlasticStrain{};  // relative units
-  TSectionArray ProbeElasticStrain{};  // units of 1e-5
-  TSectionArray ProbeLoad{};           // kG
-  std::array<double, ProbeSteps + 1> ProbeMaxLoad{};    // kG, per probe step
+  TSectionArray ProbeStrainRate{};                       // 1/s
+  TSectionArray ProbePlasticStrain{};                    // relative units
+  TSectionArray ProbeElasticStrain{};                    // units of 1e-5
+  TSectionArray ProbeLoad{};                             // kG
+  std::array<double, ProbeSteps + 1> ProbeMaxLoad{};     // kG, per probe step
   std::array<double, ProbeSteps + 1> ProbeElongation{};  // relative units, per probe step
   double ProbeLoadSum = 0, ProbeLoadDeficit = 0, ProbeRate = 0;
 
@@ -52,26 +52,26 @@ struct TRunState {
   TSectionArray StrainRate{};     // plastic strain rate, 1/s
 
   // Run parameters read by the set-up.
-  double YoungModulus = 0;          // kG/mm^2
-  std::int32_t GaugeLength = 0;     // mm
+  double YoungModulus = 0;       // kG/mm^2
+  std::int32_t GaugeLength = 0;  // mm
   double RateMultiplier = 0;
   std::int32_t RepeatCount = 0;
-  double LoadingRate = 0;           // 1/s; read again and scaled at every repeat
-  double BaseTemperature = 0;       // K
-  double TemperatureStep = 0;       // K
+  double LoadingRate = 0;             // 1/s; read again and scaled at every repeat
+  double BaseTemperature = 0;         // K
+  double TemperatureStep = 0;         // K
   std::int32_t ActivationEnergy = 0;  // kJ/mol
-  double CurveTemperature = 0;      // K
-  double MeasureStep = 0;           // relative elongation between two probes
+  double CurveTemperature = 0;        // K
+  double MeasureStep = 0;             // relative elongation between two probes
 
   // Derived values and repeat fields.
   double TemperatureFactor = 0;  // square root of the rate factor from curve to run temperature
   std::int32_t SteadyStrainIndex = 0;
-  double ReferenceLoad = 0;      // kG
+  double ReferenceLoad = 0;       // kG
   std::int32_t PlotInterval = 0;  // formed at its first use in the cycle
   std::int32_t RepeatIndex = 0;
-  double RateStepSwitch = 0;     // 0 or 1.0
+  double RateStepSwitch = 0;  // 0 or 1.0
   bool ProbeEnabled = false;
-  double TimeStep = 0;           // s
+  double TimeStep = 0;  // s
   double Elongation = 0;
   std::int32_t Cycle = 0;
   std::string StopMessage;

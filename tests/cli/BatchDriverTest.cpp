@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
-#include <unistd.h>
 
 #include "cli/BatchDriver.h"
 #include "display/Texts.h"
@@ -38,7 +38,9 @@ json RunJson(std::vector<std::string> arguments, int expectedStatus = 0) {
 
 class TTempDir {
  public:
-  TTempDir() : Path(fs::temp_directory_path() / ("necksim-cli-" + std::to_string(::getpid()) + "-" + std::to_string(Count++))) {
+  TTempDir()
+      : Path(fs::temp_directory_path() /
+             ("necksim-cli-" + std::to_string(::getpid()) + "-" + std::to_string(Count++))) {
     fs::remove_all(Path);
   }
   ~TTempDir() { fs::remove_all(Path); }
@@ -71,12 +73,16 @@ TEST(TBatchDriverTest, FirstHeterogeneityPress) {
   EXPECT_EQ(dmin["brush"], "silver");
   EXPECT_EQ(dmin["x"], 25);
   EXPECT_EQ(dmin["y"], 64);
-  EXPECT_EQ(dmin["text"], std::string(Texts::DiameterPrefix) + "5" + std::string(Texts::DiameterUnit));
+  EXPECT_EQ(dmin["text"],
+            std::string(Texts::DiameterPrefix) + "5" + std::string(Texts::DiameterUnit));
   EXPECT_EQ(dr["brush"], "silver");
   EXPECT_EQ(dr["x"], 25);
   EXPECT_EQ(dr["y"], 47);
-  EXPECT_EQ(dr["text"], std::string(Texts::HeterogeneityPrefix) + "46" + std::string(Texts::HeterogeneityUnit));
-  EXPECT_EQ(picture[0], json::parse(R"({"op":"rect","brush":"white","left":0,"top":0,"right":440,"bottom":120})"));
+  EXPECT_EQ(dr["text"],
+            std::string(Texts::HeterogeneityPrefix) + "46" + std::string(Texts::HeterogeneityUnit));
+  EXPECT_EQ(
+      picture[0],
+      json::parse(R"({"op":"rect","brush":"white","left":0,"top":0,"right":440,"bottom":120})"));
 }
 
 TEST(TBatchDriverTest, SecondPressContinuesTheRandomSequence) {
@@ -84,7 +90,8 @@ TEST(TBatchDriverTest, SecondPressContinuesTheRandomSequence) {
   EXPECT_EQ(state["profile"]["ThickestSection"], 4);
   EXPECT_EQ(state["profile"]["ThinnestSection"], 36);
   const std::vector<int> deviations = state["profile"]["Deviation"];
-  EXPECT_EQ(std::vector<int>(deviations.begin(), deviations.begin() + 5), (std::vector<int>{26, 33, 39, 46, 43}));
+  EXPECT_EQ(std::vector<int>(deviations.begin(), deviations.begin() + 5),
+            (std::vector<int>{26, 33, 39, 46, 43}));
   ASSERT_EQ(state["presses"].size(), 2u);
   EXPECT_EQ(state["presses"][1]["command"], "heterogeneity");
   EXPECT_TRUE(state["presses"][1]["error"].is_null());
@@ -112,7 +119,8 @@ TEST(TBatchDriverTest, FullShapeBeforeAnyPress) {
 }
 
 TEST(TBatchDriverTest, DecimalSeparatorAppliesFromTheStartAndTheLastWins) {
-  const json state = RunJson({"--decimal-separator", ".", "--set", "2,5=0,05", "--decimal-separator", ","});
+  const json state =
+      RunJson({"--decimal-separator", ".", "--set", "2,5=0,05", "--decimal-separator", ","});
   EXPECT_EQ(state["decimal_separator"], ",");
   EXPECT_EQ(state["board"][3][1], "1,1");
   EXPECT_EQ(state["board"][5][2], "0,05");
@@ -120,9 +128,9 @@ TEST(TBatchDriverTest, DecimalSeparatorAppliesFromTheStartAndTheLastWins) {
 }
 
 TEST(TBatchDriverTest, CommandErrorIsRecordedAndTheNextOptionApplied) {
-  const json state = RunJson({"--set", "1,1=", "--press", "heterogeneity", "--set", "1,1=5", "--press",
-                              "heterogeneity"},
-                             1);
+  const json state = RunJson(
+      {"--set", "1,1=", "--press", "heterogeneity", "--set", "1,1=5", "--press", "heterogeneity"},
+      1);
   ASSERT_EQ(state["presses"].size(), 2u);
   EXPECT_EQ(state["presses"][0]["error"], "'' is not a valid integer value.");
   EXPECT_TRUE(state["presses"][1]["error"].is_null());
@@ -130,8 +138,8 @@ TEST(TBatchDriverTest, CommandErrorIsRecordedAndTheNextOptionApplied) {
 }
 
 TEST(TBatchDriverTest, ExecuteRecordsItsRun) {
-  const json state = RunJson({"--mode", "rate", "--set", "1,5=2", "--press", "heterogeneity", "--press",
-                              "curve", "--press", "execute"});
+  const json state = RunJson({"--mode", "rate", "--set", "1,5=2", "--press", "heterogeneity",
+                              "--press", "curve", "--press", "execute"});
   EXPECT_EQ(state["mode"], 0);
   const json& run = state["presses"][2]["run"];
   EXPECT_EQ(run["SteadyStrainIndex"], 644);
@@ -149,8 +157,14 @@ TEST(TBatchDriverTest, ExecuteRecordsItsRun) {
 }
 
 TEST(TBatchDriverTest, ModeAliases) {
-  for (const auto& [name, mode] : std::vector<std::pair<std::string, int>>{
-           {"none", -1}, {"-1", -1}, {"rate", 0}, {"0", 0}, {"temperature", 1}, {"1", 1}, {"mea", 2}, {"2", 2}}) {
+  for (const auto& [name, mode] : std::vector<std::pair<std::string, int>>{{"none", -1},
+                                                                           {"-1", -1},
+                                                                           {"rate", 0},
+                                                                           {"0", 0},
+                                                                           {"temperature", 1},
+                                                                           {"1", 1},
+                                                                           {"mea", 2},
+                                                                           {"2", 2}}) {
     EXPECT_EQ(RunJson({"--mode", name})["mode"], mode) << name;
   }
 }
@@ -158,9 +172,11 @@ TEST(TBatchDriverTest, ModeAliases) {
 TEST(TBatchDriverTest, CsvFilesPerChart) {
   TTempDir dir;
   const fs::path out = dir.Path / "nested" / "csv";
-  const TResult result = RunDriver({"--press", "heterogeneity", "--press", "curve", "--csv", out.string()});
+  const TResult result =
+      RunDriver({"--press", "heterogeneity", "--press", "curve", "--csv", out.string()});
   ASSERT_EQ(result.Status, 0) << result.Err;
-  for (const char* name : {"Chart1.csv", "Chart2.csv", "Chart3.csv", "Chart4.csv"}) EXPECT_TRUE(fs::exists(out / name));
+  for (const char* name : {"Chart1.csv", "Chart2.csv", "Chart3.csv", "Chart4.csv"})
+    EXPECT_TRUE(fs::exists(out / name));
   std::ifstream chart1(out / "Chart1.csv");
   std::string line;
   std::getline(chart1, line);
@@ -186,7 +202,8 @@ class TUsageErrorTest : public ::testing::TestWithParam<TUsageCase> {};
 TEST_P(TUsageErrorTest, ExitsWithTwoAndRunsNothing) {
   TTempDir dir;
   std::vector<std::string> arguments = GetParam().Arguments;
-  arguments.insert(arguments.begin(), {"--press", "heterogeneity", "--csv", (dir.Path / "csv").string()});
+  arguments.insert(arguments.begin(),
+                   {"--press", "heterogeneity", "--csv", (dir.Path / "csv").string()});
   const TResult result = RunDriver(arguments);
   EXPECT_EQ(result.Status, 2);
   EXPECT_TRUE(result.Out.empty());
@@ -197,18 +214,22 @@ TEST_P(TUsageErrorTest, ExitsWithTwoAndRunsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TUsageErrorTest,
-    ::testing::Values(TUsageCase{{"--frobnicate"}, "unknown option"}, TUsageCase{{"--press", "run"}, "unknown command"},
-                      TUsageCase{{"--set", "0,1=5"}, "outside"}, TUsageCase{{"--set", "5,1=5"}, "outside"},
-                      TUsageCase{{"--set", "1,12=5"}, "outside"}, TUsageCase{{"--set", "1,-1=5"}, "outside"},
-                      TUsageCase{{"--set", "1;1=5"}, "malformed"}, TUsageCase{{"--set", "a,1=5"}, "malformed"},
-                      TUsageCase{{"--set", "1,1"}, "malformed"}, TUsageCase{{"--mode", "fast"}, "unknown mode"},
-                      TUsageCase{{"--json", "/nonexistent-dir/state.json"}, "cannot write"},
-                      TUsageCase{{"--decimal-separator", ";"}, "decimal-separator"}, TUsageCase{{"--json"}, "needs a value"}));
+    ::testing::Values(
+        TUsageCase{{"--frobnicate"}, "unknown option"},
+        TUsageCase{{"--press", "run"}, "unknown command"},
+        TUsageCase{{"--set", "0,1=5"}, "outside"}, TUsageCase{{"--set", "5,1=5"}, "outside"},
+        TUsageCase{{"--set", "1,12=5"}, "outside"}, TUsageCase{{"--set", "1,-1=5"}, "outside"},
+        TUsageCase{{"--set", "1;1=5"}, "malformed"}, TUsageCase{{"--set", "a,1=5"}, "malformed"},
+        TUsageCase{{"--set", "1,1"}, "malformed"}, TUsageCase{{"--mode", "fast"}, "unknown mode"},
+        TUsageCase{{"--json", "/nonexistent-dir/state.json"}, "cannot write"},
+        TUsageCase{{"--decimal-separator", ";"}, "decimal-separator"},
+        TUsageCase{{"--json"}, "needs a value"}));
 
 TEST(TBatchDriverTest, HelpAndVersion) {
   const TResult help = RunDriver({"--help"});
   EXPECT_EQ(help.Status, 0);
-  for (const char* option : {"--set", "--mode", "--press", "--json", "--csv", "--png", "--decimal-separator", "--version"})
+  for (const char* option : {"--set", "--mode", "--press", "--json", "--csv", "--png",
+                             "--decimal-separator", "--version"})
     EXPECT_NE(help.Out.find(option), std::string::npos) << option;
   const TResult version = RunDriver({"--version"});
   EXPECT_EQ(version.Status, 0);

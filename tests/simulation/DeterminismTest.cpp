@@ -16,7 +16,8 @@ struct TSeriesEnd {
   double X, Y;
 };
 
-void ExpectEnds(const TSimulationTest& test, const TProgram& program, std::initializer_list<TSeriesEnd> ends) {
+void ExpectEnds(const TSimulationTest& test, const TProgram& program,
+                std::initializer_list<TSeriesEnd> ends) {
   (void)test;
   for (const TSeriesEnd& end : ends) {
     SCOPED_TRACE("Chart" + std::to_string(end.Chart) + " series " + std::to_string(end.Index));
@@ -98,10 +99,14 @@ TEST_F(TDeterminismTest, MeaModeProbes) {
   // The last probe's texts in drawing order, then the progress and the stop text.
   const auto& ops = Program->Image2.Operations();
   ASSERT_GE(ops.size(), 10u);
-  const std::string texts[] = {
-      "mk2=367", "E=10420.0", "A=85.3", std::string(Texts::ProbeMLocal) + "0.124",
-      std::string(Texts::ProbeMHomogeneous) + "0.132", std::string(Texts::ProbeMAverage) + "0.138",
-      "Pcp1=1040.4", "Pcp2=1039.4"};
+  const std::string texts[] = {"mk2=367",
+                               "E=10420.0",
+                               "A=85.3",
+                               std::string(Texts::ProbeMLocal) + "0.124",
+                               std::string(Texts::ProbeMHomogeneous) + "0.132",
+                               std::string(Texts::ProbeMAverage) + "0.138",
+                               "Pcp1=1040.4",
+                               "Pcp2=1039.4"};
   for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(ops[ops.size() - 10 + i].Text, texts[i]) << i;
 
   ExpectEnds(*this, *Program,

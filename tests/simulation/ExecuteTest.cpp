@@ -9,7 +9,9 @@ namespace {
 using TExecuteTest = TSimulationTest;
 
 // TimeStep = m / 100000 / (LoadingRate * 100) for the table index m that sets it.
-double TimeStepFromIndex(int m, double loadingRate) { return m / 100000.0 / (loadingRate * 100); }
+double TimeStepFromIndex(int m, double loadingRate) {
+  return m / 100000.0 / (loadingRate * 100);
+}
 
 TEST_F(TExecuteTest, NoItemSelectedRunsOnceWhateverTheRepeatCount) {
   Set(1, 5, "3");
@@ -68,7 +70,8 @@ struct TRepeatCountCase {
   const char* RepeatCount;
 };
 
-class TSeriesOfOneTest : public TSimulationTest, public ::testing::WithParamInterface<TRepeatCountCase> {};
+class TSeriesOfOneTest : public TSimulationTest,
+                         public ::testing::WithParamInterface<TRepeatCountCase> {};
 
 TEST_P(TSeriesOfOneTest, RunsOneRepeatAtTheSetUpValues) {
   Program->Mode = GetParam().Mode;
@@ -109,7 +112,8 @@ struct TFailureCase {
   const char* Message;
 };
 
-class TExecuteFailureTest : public TSimulationTest, public ::testing::WithParamInterface<TFailureCase> {};
+class TExecuteFailureTest : public TSimulationTest,
+                            public ::testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(TExecuteFailureTest, EndsWithTheFaultOfItsStep) {
   PrepareStores();
@@ -120,12 +124,14 @@ TEST_P(TExecuteFailureTest, EndsWithTheFaultOfItsStep) {
   EXPECT_EQ(LastRun().Repeats.at(0).StopMessage, std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TExecuteFailureTest,
-    ::testing::Values(TFailureCase{"RateMultiplierZero", 2, 3, "0", "Floating point division by zero."},
-                      TFailureCase{"RateMultiplierNegative", 2, 3, "-0.2", "Invalid floating point operation."},
-                      TFailureCase{"LoadingRateZero", 1, 3, "0", "Floating point division by zero."}),
-    [](const auto& param) { return std::string(param.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, TExecuteFailureTest,
+                         ::testing::Values(TFailureCase{"RateMultiplierZero", 2, 3, "0",
+                                                        "Floating point division by zero."},
+                                           TFailureCase{"RateMultiplierNegative", 2, 3, "-0.2",
+                                                        "Invalid floating point operation."},
+                                           TFailureCase{"LoadingRateZero", 1, 3, "0",
+                                                        "Floating point division by zero."}),
+                         [](const auto& param) { return std::string(param.param.Name); });
 
 TEST_F(TExecuteTest, ARepeatWithoutATimeStepEndsAtItsFirstCycle) {
   Program->Mode = 0;

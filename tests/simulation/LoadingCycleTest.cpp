@@ -12,7 +12,8 @@ namespace {
 using TLoadingCycleTest = TSimulationTest;
 
 // The strain step of one section, written out for a table entry pair (low, high).
-double ExpectedStrain(double x, double low, double high, double rate, double plastic, double timeStep) {
+double ExpectedStrain(double x, double low, double high, double rate, double plastic,
+                      double timeStep) {
   const double f = Store(x - truncl(x));
   const double A = Store(low + f * (static_cast<Real>(high) - low));
   const double R = Store(static_cast<Real>(A) * x);
@@ -37,7 +38,8 @@ TEST(TStepSectionsTest, ReadsZeroOutsideTheTable) {
   StepSections(elastic, plastic, rate, 4, 1e-4, 1.0, curve);
   for (int k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);
-    EXPECT_EQ(elastic[k], ExpectedStrain(strains[k - 1], lows[k - 1], highs[k - 1], 1.5, 0.01 * k, 1e-4));
+    EXPECT_EQ(elastic[k],
+              ExpectedStrain(strains[k - 1], lows[k - 1], highs[k - 1], 1.5, 0.01 * k, 1e-4));
     EXPECT_EQ(plastic[k], Store(static_cast<Real>(0.01 * k) + static_cast<Real>(1.5) * 1e-4));
   }
   EXPECT_EQ(elastic[5], 0);  // sections beyond the count are not touched
@@ -72,7 +74,8 @@ TEST_P(TMixedFaultTest, ReportsTheFirstFaultInSectionOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TMixedFaultTest,
     ::testing::Values(TMixedFaultCase{"OverflowFirst", 1e306, 0, 1, -1, "Floating point overflow"},
-                      TMixedFaultCase{"DivisionFirst", 1, -1, 1e306, 0, "Floating point division by zero"},
+                      TMixedFaultCase{"DivisionFirst", 1, -1, 1e306, 0,
+                                      "Floating point division by zero"},
                       TMixedFaultCase{"OverflowAlone", 1e306, 0, 1, 0, "Floating point overflow"}),
     [](const auto& param) { return std::string(param.param.Name); });
 
@@ -100,7 +103,8 @@ TEST(TUpdateStrainRatesTest, LoadDifferencesFavourTheLessLoadedSections) {
   EXPECT_LT(run.StrainRate[1], run.StrainRate[3]);
   EXPECT_LT(run.StrainRate[3], run.StrainRate[2]);
   const Real share = 3 * 0.05L * 1.0;
-  EXPECT_EQ(run.StrainRate[2], Store(0.95L * 1.0 + share * ((10 - 8.0L) * 1.05L / 3 + (8 - 8.0L) * 0.05L / 3)));
+  EXPECT_EQ(run.StrainRate[2],
+            Store(0.95L * 1.0 + share * ((10 - 8.0L) * 1.05L / 3 + (8 - 8.0L) * 0.05L / 3)));
 }
 
 TEST_F(TLoadingCycleTest, CycleLimitZeroRunsOneCycle) {
@@ -119,7 +123,8 @@ TEST_F(TLoadingCycleTest, CycleLimitZeroRunsOneCycle) {
   EXPECT_EQ(Series(1, 5).Last().Y, -1);
   const auto& ops = Program->Image2.Operations();
   ASSERT_GE(ops.size(), 3u);
-  EXPECT_EQ(ops[ops.size() - 2].Text, std::string(Texts::ProgressPrefix) + "0" + std::string(Texts::ProgressSuffix));
+  EXPECT_EQ(ops[ops.size() - 2].Text,
+            std::string(Texts::ProgressPrefix) + "0" + std::string(Texts::ProgressSuffix));
   EXPECT_EQ(ops.back().Text, std::string(Texts::StopCycleLimit));
   EXPECT_EQ(ops.back().X, 0);
   EXPECT_EQ(ops.back().Y, 30);

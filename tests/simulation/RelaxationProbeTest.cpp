@@ -57,7 +57,8 @@ TEST_F(TProbeTest, RateMultiplierOneEndsTheCommandWithAFloatingPointError) {
   Set(2, 3, "1");
   const auto error = Execute();
   ASSERT_TRUE(error.has_value());
-  EXPECT_TRUE(*error == "Floating point division by zero." || *error == "Invalid floating point operation.")
+  EXPECT_TRUE(*error == "Floating point division by zero." ||
+              *error == "Invalid floating point operation.")
       << *error;
   EXPECT_TRUE(LastRun().Probes.empty());
 }

@@ -26,18 +26,19 @@ class TCycleBudget final : public TRepaintHost {
 };
 
 const std::array<const char*, 46> Texts = {
-    "0",    "1",     "-1",    "2",       "5",          "40",          "150",         "199",
-    "200",  "201",   "1000",  "1999",    "2000",       "2001",        "-7",          "$28",
-    "0x1F", "-$10",  "1e3",   "1.5",     "1,5",        "",            " ",           "abc",
-    "40 ",  " 40",   "1e308", "1e4000",  "1e5000",     "-1e-300",     "0.0001",      "3000",
-    "0.01", "300",   "0.2",   "15",      "1e9",        "2147483647",  "-2147483648", "99999999999",
-    "0.5",  "-0.2",  "1.1",   "10000",   "0.00001",    "9e307"};
+    "0",    "1",    "-1",    "2",      "5",       "40",         "150",         "199",
+    "200",  "201",  "1000",  "1999",   "2000",    "2001",       "-7",          "$28",
+    "0x1F", "-$10", "1e3",   "1.5",    "1,5",     "",           " ",           "abc",
+    "40 ",  " 40",  "1e308", "1e4000", "1e5000",  "-1e-300",    "0.0001",      "3000",
+    "0.01", "300",  "0.2",   "15",     "1e9",     "2147483647", "-2147483648", "99999999999",
+    "0.5",  "-0.2", "1.1",   "10000",  "0.00001", "9e307"};
 
 bool IsSystemMessage(const std::string& text) {
   static const std::regex conversion("'.*' is not a valid (integer|floating point) value\\.");
   static const std::string fixed[] = {
-      "Floating point division by zero.", "Floating point overflow.", "Invalid floating point operation.",
-      "Division by zero.", "List index out of bounds (14)", MessageBoxText(Messages::TooManySections),
+      "Floating point division by zero.",     "Floating point overflow.",
+      "Invalid floating point operation.",    "Division by zero.",
+      "List index out of bounds (14)",        MessageBoxText(Messages::TooManySections),
       MessageBoxText(Messages::CurveTooLong), MessageBoxText(Messages::Interrupted)};
   for (const std::string& message : fixed)
     if (text == message) return true;
@@ -47,7 +48,8 @@ bool IsSystemMessage(const std::string& text) {
 std::array<std::string, 60> Snapshot(const TBoard& board) {
   std::array<std::string, 60> cells;
   for (int row = 0; row < BoardRows; ++row)
-    for (int column = 0; column < BoardColumns; ++column) cells[row * 5 + column] = board.Cell(column, row);
+    for (int column = 0; column < BoardColumns; ++column)
+      cells[row * 5 + column] = board.Cell(column, row);
   return cells;
 }
 

@@ -20,7 +20,9 @@ class TSimulationTest : public ::testing::Test {
     FormActivate(*Program);
   }
 
-  void Set(int column, int row, const std::string& text) { Program->Board.SetCell(column, row, text); }
+  void Set(int column, int row, const std::string& text) {
+    Program->Board.SetCell(column, row, text);
+  }
 
   std::optional<std::string> Press(TCommand command) { return necksim::Press(*Program, command); }
 
@@ -38,7 +40,9 @@ class TSimulationTest : public ::testing::Test {
     return *run;
   }
 
-  const TSeries& Series(int chart, int index) const { return Program->Charts[chart - 1].Series(index); }
+  const TSeries& Series(int chart, int index) const {
+    return Program->Charts[chart - 1].Series(index);
+  }
 
   std::unique_ptr<TProgram> Program;
 };
