@@ -7,7 +7,6 @@
 #include <array>
 #include <memory>
 #include <random>
-#include <regex>
 #include <string>
 
 #include "platform/CommandError.h"
@@ -33,8 +32,12 @@ const std::array<const char*, 46> Texts = {
     "0.01", "300",  "0.2",   "15",     "1e9",     "2147483647", "-2147483648", "99999999999",
     "0.5",  "-0.2", "1.1",   "10000",  "0.00001", "9e307"};
 
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 bool IsSystemMessage(const std::string& text) {
-  static const std::regex conversion("'.*' is not a valid (integer|floating point) value\\.");
   static const std::string fixed[] = {
       "Floating point division by zero.",     "Floating point overflow.",
       "Invalid floating point operation.",    "Division by zero.",
@@ -42,7 +45,10 @@ bool IsSystemMessage(const std::string& text) {
       MessageBoxText(Messages::CurveTooLong), MessageBoxText(Messages::Interrupted)};
   for (const std::string& message : fixed)
     if (text == message) return true;
-  return std::regex_match(text, conversion);
+  // "'<cell text>' is not a valid integer value." and its real twin.
+  return text.size() > 1 && text.front() == '\'' &&
+         (EndsWith(text, "' is not a valid integer value.") ||
+          EndsWith(text, "' is not a valid floating point value."));
 }
 
 std::array<std::string, 60> Snapshot(const TBoard& board) {
