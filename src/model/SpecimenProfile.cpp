@@ -100,7 +100,6 @@ void MakeSpecimenProfile(const TBoard& board, TRandomSource& random, TSpecimenPr
                   std::string(Texts::HeterogeneityPrefix) +
                       std::to_string(profile.Deviation[profile.ThickestSection]) +
                       std::string(Texts::HeterogeneityUnit));
-  (void)H;
 }
 
 }  // namespace necksim

@@ -51,28 +51,27 @@ __attribute__((noinline)) Real Checked(Real value) {
 
 namespace {
 template <typename Int>
-Int ToInteger(Real value, Real integral) {
+Int ToInteger(Real integral) {
   CheckFaults();
   // The range test is written so that a NaN fails it.
   constexpr Real low = static_cast<Real>(std::numeric_limits<Int>::min());
   constexpr Real high = -low;  // 2^(bits-1), one above the largest value
   if (!(integral >= low && integral < high)) Raise(Messages::Invalid);
-  (void)value;
   return static_cast<Int>(integral);
 }
 }  // namespace
 
 std::int32_t RoundHalfEven(Real value) {
-  return ToInteger<std::int32_t>(value, std::nearbyintl(value));
+  return ToInteger<std::int32_t>(std::nearbyintl(value));
 }
 std::int64_t RoundHalfEven64(Real value) {
-  return ToInteger<std::int64_t>(value, std::nearbyintl(value));
+  return ToInteger<std::int64_t>(std::nearbyintl(value));
 }
 std::int32_t Truncate32(Real value) {
-  return ToInteger<std::int32_t>(value, std::truncl(value));
+  return ToInteger<std::int32_t>(std::truncl(value));
 }
 std::int64_t Truncate64(Real value) {
-  return ToInteger<std::int64_t>(value, std::truncl(value));
+  return ToInteger<std::int64_t>(std::truncl(value));
 }
 
 std::int32_t WrapAdd(std::int32_t a, std::int32_t b) {

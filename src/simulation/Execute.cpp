@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "platform/Arithmetic.h"
 #include "simulation/LoadingCycle.h"
@@ -92,14 +93,13 @@ void Execute(TProgram& program, TRepaintHost& host, std::optional<TRunRecord>& r
       } while (RunCycle(run, program, host));
       CloseRepeat(run, cycleRunning, record->Repeats.back());
       record->Repeats.back().StopMessage = run.StopMessage;
-      record->Probes = run.CompletedProbes;
       program.Image2.TextOut(0, 30, run.StopMessage);
       if (run.RepeatIndex >= run.RepeatCount) break;
-      run.Stopped = false;
     }
+    record->Probes = std::move(run.CompletedProbes);
   } catch (...) {
     CloseRepeat(run, cycleRunning, record->Repeats.back());
-    record->Probes = run.CompletedProbes;
+    record->Probes = std::move(run.CompletedProbes);
     throw;
   }
 }

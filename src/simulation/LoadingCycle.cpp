@@ -88,7 +88,6 @@ bool StopTests(TRunState& run, TProgram& program) {
   run.CycleLimit = board.ReadInteger(3, 7);
   auto stop = [&run](std::string_view message) {
     run.StopMessage = std::string(message);
-    run.Stopped = true;
     return false;
   };
   if (run.CycleLimit <= run.Cycle) return stop(Texts::StopCycleLimit);

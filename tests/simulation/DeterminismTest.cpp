@@ -16,9 +16,7 @@ struct TSeriesEnd {
   double X, Y;
 };
 
-void ExpectEnds(const TSimulationTest& test, const TProgram& program,
-                std::initializer_list<TSeriesEnd> ends) {
-  (void)test;
+void ExpectEnds(const TProgram& program, std::initializer_list<TSeriesEnd> ends) {
   for (const TSeriesEnd& end : ends) {
     SCOPED_TRACE("Chart" + std::to_string(end.Chart) + " series " + std::to_string(end.Index));
     const TSeries& series = program.Charts[end.Chart - 1].Series(end.Index);
@@ -33,16 +31,15 @@ using TDeterminismTest = TSimulationTest;
 TEST_F(TDeterminismTest, DefaultSingleRun) {
   PrepareStores();
   ASSERT_EQ(Execute(), std::nullopt);
-  ExpectEnds(*this, *Program,
-             {{3, 1, 556, 0.07964480000000189, 1169.2357535978877},
-              {4, 2, 88, 0.08964480000000188, 4.906228364964777},
-              {4, 3, 88, 0.08964480000000188, 4.7572051399477955},
-              {2, 1, 150, 150, 18},
-              {2, 2, 150, 150, 3},
-              {2, 3, 400, 100, -5.371157752529855},
-              {2, 4, 91, 58.57232253965505, 0},
-              {2, 5, 2802, 58.57232253965505, 0},
-              {1, 5, 1000, 1000, 1.0914742816983107}});
+  ExpectEnds(*Program, {{3, 1, 556, 0.07964480000000189, 1169.2357535978877},
+                        {4, 2, 88, 0.08964480000000188, 4.906228364964777},
+                        {4, 3, 88, 0.08964480000000188, 4.7572051399477955},
+                        {2, 1, 150, 150, 18},
+                        {2, 2, 150, 150, 3},
+                        {2, 3, 400, 100, -5.371157752529855},
+                        {2, 4, 91, 58.57232253965505, 0},
+                        {2, 5, 2802, 58.57232253965505, 0},
+                        {1, 5, 1000, 1000, 1.0914742816983107}});
   const TRunRecord& run = LastRun();
   EXPECT_EQ(run.SteadyStrainIndex, 644);
   EXPECT_EQ(run.ReferenceLoad, 1314.404);
@@ -109,9 +106,8 @@ TEST_F(TDeterminismTest, MeaModeProbes) {
                                "Pcp2=1039.4"};
   for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(ops[ops.size() - 10 + i].Text, texts[i]) << i;
 
-  ExpectEnds(*this, *Program,
-             {{3, 2, 500, 0.07996680000000192, 1153.959077101297},
-              {3, 3, 1000, 0.07996680000000192, 913.5803019396708}});
+  ExpectEnds(*Program, {{3, 2, 500, 0.07996680000000192, 1153.959077101297},
+                        {3, 3, 1000, 0.07996680000000192, 913.5803019396708}});
 }
 
 TEST_F(TDeterminismTest, RateSeriesOfThreeRepeats) {
@@ -139,11 +135,10 @@ TEST_F(TDeterminismTest, RateSeriesOfThreeRepeats) {
     EXPECT_EQ(run.Repeats[i].LastCycle, expected[i].LastCycle);
     EXPECT_EQ(run.Repeats[i].Elongation, expected[i].Elongation);
   }
-  ExpectEnds(*this, *Program,
-             {{3, 2, 556, 0.061827199999998854, 954.3433613600382},
-              {3, 3, 556, 0.0456799999999984, 749.2576544865091},
-              {4, 6, Series(4, 6).Size(), 0.055679999999998404, 4.963987869774091},
-              {4, 7, Series(4, 7).Size(), 0.055679999999998404, 4.856590172200049}});
+  ExpectEnds(*Program, {{3, 2, 556, 0.061827199999998854, 954.3433613600382},
+                        {3, 3, 556, 0.0456799999999984, 749.2576544865091},
+                        {4, 6, Series(4, 6).Size(), 0.055679999999998404, 4.963987869774091},
+                        {4, 7, Series(4, 7).Size(), 0.055679999999998404, 4.856590172200049}});
 }
 
 TEST_F(TDeterminismTest, LongRunEndsByTheNeckRate) {
