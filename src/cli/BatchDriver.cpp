@@ -106,8 +106,8 @@ void WriteSummary(const TProgram& program, std::ostream& out) {
     for (const TRepeatRecord& repeat : run.Repeats)
       out << "    repeat " << repeat.RepeatIndex << ": LoadingRate "
           << ShortestDouble(repeat.LoadingRate) << " 1/s, TimeStep "
-          << ShortestDouble(repeat.TimeStep) << " s, " << repeat.LastCycle << " cycles, Elongation "
-          << ShortestDouble(repeat.Elongation) << ", "
+          << ShortestDouble(repeat.TimeStep) << " s, last cycle " << repeat.LastCycle
+          << ", Elongation " << ShortestDouble(repeat.Elongation) << ", "
           << (repeat.StopMessage ? *repeat.StopMessage : "(cut short)") << '\n';
     for (const TProbeRecord& probe : run.Probes)
       out << "    probe at cycle " << probe.Cycle << ": m local " << ShortestDouble(probe.MLocal)
