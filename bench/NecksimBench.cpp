@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the three commands and of long runs. Run with:
 //   build/bench/necksim_bench --benchmark_counters_tabular=true
 // "per_cycle" and "per_probe" counters give the time per loading cycle or per probe.

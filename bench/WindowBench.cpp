@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The long run pressed in the window (offscreen), against BM_LongRun of the batch driver's core:
 // the per-cycle repaint must cost little next to the cycle itself.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the run and test scripts: the Debian packages the project needs, installed when
 # missing (as root), and the configure-and-build step.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // necksim: without options the window, with options the window-less batch driver.
 #include "cli/BatchDriver.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Qt side of the executable: the window's event loop, and the PNG rendering the batch driver
 // uses (see cli/Renderer.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parameter board's grid: 5 columns by 12 rows, no headers, column 0 fixed (button-face
 // colour, not selectable) with the group titles. Cells of columns 1 to 4 are edited in place; a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parameter board as a Qt table model: 12 rows by 5 columns of the board's own texts. The board
 // stays the only store; the model keeps no copy. Column 0 holds the group titles and is neither

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What each value cell of the board holds, shown as the cell's tool tip. A tip belongs to the
 // position, as the commands' reads do: after a row is moved, the tip still names what the commands

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The view of one core chart, drawn with QCustomPlot. This is the only place that knows the
 // plotting library: everything else sees a QWidget with Sync, the save commands and a few

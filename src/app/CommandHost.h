@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's side of a running command. The command runs inside the button's click handler;
 // once per loading cycle the core calls Repaint, which repaints the specimen picture and the notice

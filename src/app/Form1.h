@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window, TForm1: every control at its fixed place in a 1035 x 701 client area (scrolled
 // when the window is smaller), the three command buttons and the Close button, and the views of

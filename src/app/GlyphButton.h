@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A push button with its glyph above the caption, centred together, the caption wrapped on words.
 // It paints the glyph and caption itself so that they show the same under every widget style

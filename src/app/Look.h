@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fonts and colours the window draws with. The design fonts ("MS Sans Serif" 8 pt for the
 // window and the pictures, "Arial" 8 pt for the charts) are not on Linux: Liberation Sans stands in

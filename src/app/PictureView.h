@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A view of a recorded picture (the specimen picture or the notice board). It keeps its own canvas
 // and paints only the operations recorded since its last sync, because the notice board receives

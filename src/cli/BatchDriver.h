@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window-less batch interface: options applied in the order given, then the outputs.
 // Exit status 0 when every pressed command ended normally, 1 when one ended with an error (the

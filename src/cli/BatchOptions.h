@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Parsing of the batch options into actions and outputs; every usage error is found here,
 // before anything runs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small streaming JSON writer: the state of a long run holds millions of chart points, which are
 // written straight to the stream instead of being built as a document first. Doubles are written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The batch driver renders PNGs through the window's own views, which live in the Qt layer. The
 // executable passes the renderer in; without one, --png is a usage error.

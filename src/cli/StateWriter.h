@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's whole state as "necksim-state/1" JSON, and a chart's points as CSV. The batch
 // driver and the window's save commands write through these.

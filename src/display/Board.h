@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parameter board: 12 rows of 5 cell texts. Commands read a value cell by position, as text,
 // and convert it at the moment they need it; the board itself checks nothing and keeps no parsed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A chart: a fixed set of series addressed by 0-based index, with its fixed style.
 

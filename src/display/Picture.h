@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A picture surface whose drawing operations are recorded in order; the window paints them, the
 // batch driver lists them. Coordinates in the picture's own pixels, y downwards.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The system's own texts, byte for byte (some mix Latin and Cyrillic letters that look alike;
 // copy them from here, never retype them).

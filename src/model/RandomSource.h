@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's own pseudo-random source: a 32-bit linear congruential generator, 0 at program
 // start and never seeded, so the first press after every start gives the same profile.

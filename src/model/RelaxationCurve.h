@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The material's relaxation-rate curve at the curve temperature and the command that builds it.
 

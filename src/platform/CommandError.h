@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one error type of the commands. A command that meets a fault throws it with the message
 // text; whoever pressed the button (window or batch driver) reports it. What the command stored

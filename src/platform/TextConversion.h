@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Number <-> text conversions with the forms the board and the displays use. The decimal
 // separator of the user's locale is always passed in explicitly ('.' or ',').

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pressing a button: the command runs over the program to its end or to its first fault, and the
 // press is recorded with its error text and, for Execute, its run record.

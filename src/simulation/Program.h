@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program-wide state: the board, the random source, the two stores, the charts, the pictures,
 // the labels, the selected mode and the record of every press. Commands are functions over it;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one interface the core calls while a command runs: once per loading cycle, the immediate
 // repaint. The window repaints what changed, the batch driver updates its progress line, tests do

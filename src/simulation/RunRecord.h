@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an Execute press computed, as far as it got: the set-up values, one entry per repeat
 // (opened when the repeat starts, so a repeat cut short by an error is listed too) and one per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The state of one Execute command, created zeroed when the command starts and dropped when it
 // ends. Section arrays are 1-based with room for 200 sections; entry 0 is never written and reads

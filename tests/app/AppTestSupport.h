@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers shared by the window's tests: a window over a fresh program, shown and activated, and a
 // catcher that answers the modal message boxes and pop-up menus a command or a click opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs every test class of the window in one application on the offscreen platform.
 // `app_tests [ClassName [Qt Test options]]` runs one class, e.g. `app_tests TCommandTest -v2`.
 #include <QApplication>

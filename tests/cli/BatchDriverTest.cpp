@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch driver end to end: options in, JSON, CSV and exit status out.
 
 #include <gtest/gtest.h>

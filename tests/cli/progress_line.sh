@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The batch driver's progress line: on a terminal's standard error it updates in place and is
 # erased at the end; when standard error is not a terminal nothing is printed there.
 set -euo pipefail

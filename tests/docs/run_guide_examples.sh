@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every shell example of the user guides as written, each block in a fresh folder, with the
 # freshly built necksim first on PATH. Usage: run_guide_examples.sh NECKSIM_BINARY GUIDE...
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The relaxation-curve command on a default board (decimal point), with short names for the
 // cells it reads and for the points of Chart1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command against a literal, unoptimised statement of its passes: the full quadratic scan of
 // the matched-rate pass with every exponential evaluated in place, each named value rounded to
 // double where it is assigned. The optimised command must give the same bits.

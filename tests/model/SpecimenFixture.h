@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The heterogeneity command on a default board (decimal point) with a fresh random source and a
 // 440 x 120 picture, and a short way to compare drawn rectangles.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // End states of scripted runs on the default board, to the last bit. The loading cycle amplifies
 // a difference in the last bit of any constant or rounding, so these values guard the numeric
 // rules of the whole cycle.

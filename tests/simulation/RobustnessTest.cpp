@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Boards full of what a person can type, pressed through the three commands in every mode: no
 // crash, no hang, no sanitizer report, every failure one of the system's own messages, and no
 // board text ever changed by a command.

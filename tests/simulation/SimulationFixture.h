@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program with the default board (decimal point '.'), and short ways to edit cells, press
 // buttons and read the charts.
