@@ -2,9 +2,25 @@
 # Shared by the run and test scripts: the Debian packages the project needs, installed when
 # missing (as root), and the configure-and-build step.
 
-NECKSIM_PACKAGES="cmake g++ make pkg-config qt6-base-dev libqcustomplot-dev nlohmann-json3-dev \
-libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth fonts-liberation fonts-dejavu-core \
-jq gnuplot-nox"
+# One package a line, so that each addition is a line of its own.
+NECKSIM_PACKAGES="
+cmake
+g++
+make
+pkg-config
+qt6-base-dev
+libqcustomplot-dev
+nlohmann-json3-dev
+libgtest-dev
+libgmock-dev
+libbenchmark-dev
+xvfb
+xauth
+fonts-liberation
+fonts-dejavu-core
+jq
+gnuplot-nox
+"
 
 necksim_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
