@@ -13,7 +13,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Look.h"
-#include "cli/StateWriter.h"
+#include "io/StateWriter.h"
 
 namespace necksim {
 

@@ -22,7 +22,7 @@
 #include "app/GlyphButton.h"
 #include "app/Look.h"
 #include "app/PictureView.h"
-#include "cli/StateWriter.h"
+#include "io/StateWriter.h"
 #include "display/Texts.h"
 #include "simulation/Commands.h"
 

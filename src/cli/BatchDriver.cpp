@@ -13,9 +13,9 @@
 
 #include "Version.h"
 #include "cli/BatchOptions.h"
-#include "cli/JsonWriter.h"
+#include "io/JsonWriter.h"
 #include "cli/Renderer.h"
-#include "cli/StateWriter.h"
+#include "io/StateWriter.h"
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
 

@@ -13,7 +13,7 @@
 #include "app/ChartView.h"
 #include "app/GlyphButton.h"
 #include "app/PictureView.h"
-#include "cli/StateWriter.h"
+#include "io/StateWriter.h"
 #include "simulation/Commands.h"
 
 namespace necksim::testing {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/StateWriter.h"
+#include "io/StateWriter.h"
 
 #include <string>
 
-#include "cli/JsonWriter.h"
+#include "io/JsonWriter.h"
 #include "simulation/Program.h"
 
 namespace necksim {

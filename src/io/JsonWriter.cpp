@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/JsonWriter.h"
+#include "io/JsonWriter.h"
 
 #include <charconv>
 #include <cmath>
