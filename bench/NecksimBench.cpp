@@ -22,7 +22,7 @@ namespace {
 
 using TCells = std::vector<std::pair<std::pair<int, int>, std::string>>;
 
-std::unique_ptr<TProgram> MakeProgram(const TCells& cells, int mode = -1) {
+std::unique_ptr<TProgram> MakeProgram(const TCells& cells, TMode mode = TMode::None) {
   auto program = std::make_unique<TProgram>();
   program->Board.SetDecimalSeparator('.');
   FormActivate(*program);
@@ -69,7 +69,7 @@ void BM_DefaultSequence(benchmark::State& state) {
 BENCHMARK(BM_DefaultSequence)->Unit(benchmark::kMillisecond);
 
 // The Execute press of a long run, after the profile and the curve: every drawing included.
-void RunLong(benchmark::State& state, const TCells& cells, int mode = -1) {
+void RunLong(benchmark::State& state, const TCells& cells, TMode mode = TMode::None) {
   std::int64_t cycles = 0, probes = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -133,7 +133,7 @@ BENCHMARK(BM_LargeSpecimen)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A probe every 19 cycles: 73 probes in the default 1400 cycles.
 void BM_MeaMode(benchmark::State& state) {
-  RunLong(state, {{{2, 5}, "0.00125"}}, 2);
+  RunLong(state, {{{2, 5}, "0.00125"}}, TMode::Measure);
 }
 BENCHMARK(BM_MeaMode)->Unit(benchmark::kMillisecond);
 

@@ -1,50 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/BoardTips.h"
 
-#include <array>
+#include "display/BoardCells.h"
 
 namespace necksim {
 
-namespace {
-struct TCellTip {
-  int Column;
-  int Row;
-  const char* Text;  // UTF-8
-};
-
-// Meaning, unit and range of every value cell, and whether it is read as an integer.
-constexpr std::array<TCellTip, 24> Tips{{
-    {1, 1, "Dmin: минимальный диаметр образца, мм; целое > 0"},
-    {2, 1, "dR: наибольшее превышение радиуса сечения над Dmin/2, мкм; целое ≥ 0"},
-    {3, 1, "L0: расчётная длина образца, мм; целое > 0"},
-    {4, 1, "N: число сечений образца; целое от 2 до 199"},
-    {1, 3, "Vo: скорость растяжения, оед/с; > 0"},
-    {2, 3, "Множитель скорости в серии повторов; меньше 1"},
-    {3, 3, "Ton: температура испытания, К"},
-    {4, 3, "dT: шаг температуры в серии повторов, К; много меньше Ton"},
-    {1, 5, "zpovt: число повторов в серии; целое от 1 до 6"},
-    {2, 5, "mdelta: шаг удлинения между измерениями m, E и A, оед"},
-    {3, 5, "E: модуль Юнга, кГ/мм²"},
-    {4, 5, "H: энергия активации релаксации, кДж/моль; целое"},
-    {1, 7, "delta: удлинение, при котором расчёт останавливается, оед"},
-    {2, 7, "Предел отношения скорости в шейке к Vo; от 1 до N"},
-    {3, 7, "Номер цикла, на котором расчёт останавливается; целое"},
-    {4, 7, "Ткривой: температура, при которой задана кривая A(eps), К"},
-    {1, 9, "Amax: скорость релаксации при epsmax, 1/с; > 0"},
-    {2, 9, "Amin: скорость релаксации при epsmin, 1/с; > 0"},
-    {3, 9, "epsmax: длина кривой, ед. 1e-5 упругой деформации; целое до 2000"},
-    {4, 9, "epsmin: деформация, при которой кривая проходит через Amin, ед. 1e-5; целое"},
-    {1, 11, "Ampl: амплитуда аномалии, разы"},
-    {2, 11, "Krut: крутизна аномалии, 1/(оед·с)"},
-    {3, 11, "Положение аномалии, ед. 1e-5 упругой деформации; целое"},
-    {4, 11, "Смещение аномалии, ед. 1e-5 упругой деформации; целое"},
-}};
-}  // namespace
-
 QString BoardTip(int column, int row) {
-  for (const TCellTip& tip : Tips)
-    if (tip.Column == column && tip.Row == row) return QString::fromUtf8(tip.Text);
-  return {};
+  const TBoardCell* cell = FindBoardCell(TCellAddress{column, row});
+  if (cell == nullptr) return {};
+  QString tip = QString::fromUtf8(cell->Tip.data(), static_cast<qsizetype>(cell->Tip.size()));
+  if (!cell->RangeRu.empty())
+    tip += QStringLiteral("; ") +
+           QString::fromUtf8(cell->RangeRu.data(), static_cast<qsizetype>(cell->RangeRu.size()));
+  return tip;
 }
 
 }  // namespace necksim

@@ -22,8 +22,8 @@
 #include "app/GlyphButton.h"
 #include "app/Look.h"
 #include "app/PictureView.h"
-#include "io/StateWriter.h"
 #include "display/Texts.h"
+#include "io/StateWriter.h"
 #include "simulation/Commands.h"
 
 // The glyphs live in a static library: the resource must be pulled in by name, from the global
@@ -82,7 +82,7 @@ TForm1::TForm1(const TProgram& view, TProgram* program, QWidget* parent)
   CreateControls();
   FormCreate();
   ConnectControls();
-  SeenLabelRevision = View.LabelRevision;
+  SeenLabelRevision = View.Labels.Revision();
   if (Program != nullptr) ChooseWindowSize();
 }
 
@@ -121,9 +121,8 @@ void TForm1::CreateControls() {
     Modes[i] = new QRadioButton(Text(items[i]), ModeGroup);
     ModeButtons->addButton(Modes[i], static_cast<int>(i));
   }
-  // No item is selected while Mode is -1; an exclusive group allows that until the first pick.
-  if (View.Mode >= 0 && View.Mode < static_cast<int>(Modes.size()))
-    Modes[static_cast<std::size_t>(View.Mode)]->setChecked(true);
+  // No item is selected in TMode::None; an exclusive group allows that until the first pick.
+  if (View.Mode != TMode::None) Modes[static_cast<std::size_t>(View.Mode)]->setChecked(true);
 
   for (std::size_t i = 0; i < Buttons.size(); ++i)
     Buttons[i]->setObjectName(QStringLiteral("BitBtn%1").arg(i + 1));
@@ -176,7 +175,7 @@ void TForm1::ConnectControls() {
   connect(BitBtn3(), &QPushButton::clicked, this, [this] { RunCommand(TCommand::Curve); });
   connect(BitBtn4(), &QPushButton::clicked, this, [this] { RunCommand(TCommand::Execute); });
   connect(ModeButtons, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-    if (checked) Program->Mode = id;
+    if (const auto mode = ModeFromIndex(id); checked && mode) Program->Mode = *mode;
   });
   connect(Grid, &TBoardGrid::RestoreDefaultsRequested, this, &TForm1::RestoreDefaults);
   auto* save = new QShortcut(QKeySequence::Save, this);
@@ -233,8 +232,8 @@ void TForm1::Sync() {
   for (TChartView* chart : Charts) chart->Sync();
   for (TPictureView* picture : {Specimen, Notices})
     if (picture->Sync()) picture->update();
-  if (View.LabelRevision != SeenLabelRevision) {
-    SeenLabelRevision = View.LabelRevision;
+  if (View.Labels.Revision() != SeenLabelRevision) {
+    SeenLabelRevision = View.Labels.Revision();
     for (std::size_t i = 0; i < Labels.size(); ++i) {
       Labels[i]->setText(QString::fromStdString(View.Labels[i]));
       if (i > 0) Labels[i]->adjustSize();

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "display/Board.h"
+
 namespace necksim {
 
 namespace {
@@ -26,10 +28,12 @@ TBatchAction ParseSet(const std::string& value) {
   action.Kind = TBatchAction::TKind::Set;
   action.Column = ParseSmallInt(std::string_view(value).substr(0, comma), "column");
   action.Row = ParseSmallInt(std::string_view(value).substr(comma + 1, equals - comma - 1), "row");
-  if (action.Column < 1 || action.Column > 4 || action.Row < 0 || action.Row > 11)
+  // Column 0 holds the group titles, which the window does not let the user edit either.
+  if (action.Column < 1 || !TBoard::IsCell(action.Column, action.Row))
     throw std::invalid_argument("--set cell (" + std::to_string(action.Column) + "," +
-                                std::to_string(action.Row) +
-                                ") is outside columns 1 to 4 and rows 0 to 11");
+                                std::to_string(action.Row) + ") is outside columns 1 to " +
+                                std::to_string(BoardColumns - 1) + " and rows 0 to " +
+                                std::to_string(BoardRows - 1));
   action.Text = value.substr(equals + 1);
   return action;
 }
@@ -37,14 +41,15 @@ TBatchAction ParseSet(const std::string& value) {
 TBatchAction ParseMode(const std::string& value) {
   TBatchAction action;
   action.Kind = TBatchAction::TKind::Mode;
-  if (value == "none" || value == "-1")
-    action.Mode = -1;
-  else if (value == "rate" || value == "0")
-    action.Mode = 0;
-  else if (value == "temperature" || value == "1")
-    action.Mode = 1;
-  else if (value == "mea" || value == "2")
-    action.Mode = 2;
+  // The selector's item indices are accepted too, as the JSON state records them.
+  std::optional<TMode> mode = ModeFromName(value);
+  if (!mode && value.size() <= 2) {
+    int index = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
+    if (error == std::errc() && end == value.data() + value.size()) mode = ModeFromIndex(index);
+  }
+  if (mode)
+    action.Mode = *mode;
   else
     throw std::invalid_argument("unknown mode '" + value + "' (none, rate, temperature, mea)");
   return action;

@@ -15,7 +15,7 @@ struct TBatchAction {
   enum class TKind { Set, Mode, Press } Kind = TKind::Set;
   int Column = 0, Row = 0;
   std::string Text;                            // Set
-  int Mode = -1;                               // Mode
+  TMode Mode = TMode::None;                    // Mode
   TCommand Command = TCommand::Heterogeneity;  // Press
 };
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "display/BoardCells.h"
+
 namespace necksim {
 
 inline constexpr int BoardColumns = 5;
@@ -26,6 +28,8 @@ class TBoard {
   // with the cell's text.
   std::int32_t ReadInteger(int column, int row) const;
   double ReadReal(int column, int row) const;
+  std::int32_t ReadInteger(TCellAddress cell) const;
+  double ReadReal(TCellAddress cell) const;
 
   // The decimal separator of the user's locale, used by ReadReal and by the defaults.
   char DecimalSeparator() const { return Separator; }

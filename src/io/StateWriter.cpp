@@ -145,7 +145,7 @@ void WriteStateJson(const TProgram& program, std::ostream& out) {
   json.Key("decimal_separator");
   json.String(std::string(1, program.Board.DecimalSeparator()));
   json.Key("mode");
-  json.Integer(program.Mode);
+  json.Integer(static_cast<int>(program.Mode));
 
   json.Key("board");
   json.BeginArray();

@@ -157,18 +157,18 @@ void BuildRelaxationCurve(const TBoard& board, TRelaxationCurve& curve, TChart& 
   for (int index = 0; index <= 4; ++index) chart1.ClearSeries(index);
 
   TCurveInputs in{};
-  in.T = board.ReadReal(4, 7);
-  in.EpsMax = board.ReadInteger(3, 9);
+  in.T = board.ReadReal(Cells::CurveTemperature);
+  in.EpsMax = board.ReadInteger(Cells::epsmax);
   if (in.EpsMax > MaxCurveLength) throw TCommandError(std::string(Messages::CurveTooLong));
   curve.CurveLength = in.EpsMax;
-  in.EpsMin = board.ReadInteger(4, 9);
-  in.Amax = board.ReadReal(1, 9);
-  in.H = board.ReadInteger(4, 5);
-  in.Amin = board.ReadReal(2, 9);
-  in.Ampl = board.ReadReal(1, 11);
-  in.Shift = board.ReadInteger(4, 11);
-  in.Position = board.ReadInteger(3, 11);
-  in.Krut = board.ReadReal(2, 11);
+  in.EpsMin = board.ReadInteger(Cells::epsmin);
+  in.Amax = board.ReadReal(Cells::Amax);
+  in.H = board.ReadInteger(Cells::ActivationEnergy);
+  in.Amin = board.ReadReal(Cells::Amin);
+  in.Ampl = board.ReadReal(Cells::Ampl);
+  in.Shift = board.ReadInteger(Cells::Shift);
+  in.Position = board.ReadInteger(Cells::Position);
+  in.Krut = board.ReadReal(Cells::Krut);
   if (in.EpsMax <= 0) return;
 
   CurvePass(in, curve, chart1);

@@ -23,9 +23,9 @@ void MakeSpecimenProfile(const TBoard& board, TRandomSource& random, TSpecimenPr
 
   const std::int32_t previousDiameter = profile.MinDiameter;
   const std::int32_t previousHeterogeneity = profile.Heterogeneity;
-  profile.MinDiameter = board.ReadInteger(1, 1);
-  profile.Heterogeneity = board.ReadInteger(2, 1);
-  const std::int32_t N = board.ReadInteger(4, 1);
+  profile.MinDiameter = board.ReadInteger(Cells::MinDiameter);
+  profile.Heterogeneity = board.ReadInteger(Cells::Heterogeneity);
+  const std::int32_t N = board.ReadInteger(Cells::SectionCount);
   if (N < 0 || N > MaxSections) {
     // The arrays hold 200 sections: refuse before anything of the profile changes.
     profile.MinDiameter = previousDiameter;

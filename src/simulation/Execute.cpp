@@ -12,13 +12,13 @@
 namespace necksim {
 
 void StartRepeat(TRunState& run, TProgram& program) {
-  run.LoadingRate = program.Board.ReadReal(1, 3);
+  run.LoadingRate = program.Board.ReadReal(Cells::LoadingRate);
   switch (program.Mode) {
-    case 0:  // rate series
+    case TMode::RateSeries:
       run.RepeatIndex = WrapAdd(run.RepeatIndex, 1);
       run.RateStepSwitch = 1.0;
       break;
-    case 1:  // temperature series
+    case TMode::TemperatureSeries:
       run.RepeatIndex = WrapAdd(run.RepeatIndex, 1);
       run.RateStepSwitch = 0;
       run.TemperatureFactor =
@@ -27,12 +27,12 @@ void StartRepeat(TRunState& run, TProgram& program) {
                               run.BaseTemperature)) *
                      run.ActivationEnergy / 16.62L));
       break;
-    case 2:  // m, E, A mode
+    case TMode::Measure:
       run.ProbeEnabled = true;
       run.RepeatIndex = 1;
       run.RepeatCount = 0;
       break;
-    default:  // single run
+    case TMode::None:
       run.RepeatIndex = 1;
       run.RepeatCount = 0;
       break;

@@ -86,7 +86,7 @@ void DrawStrainMarks(const TRunState& run, std::int32_t curveLength, TSeries& se
 
 bool StopTests(TRunState& run, TProgram& program) {
   const TBoard& board = program.Board;
-  run.CycleLimit = board.ReadInteger(3, 7);
+  run.CycleLimit = board.ReadInteger(Cells::CycleLimit);
   auto stop = [&run](std::string_view message) {
     run.StopMessage = std::string(message);
     return false;
@@ -98,10 +98,10 @@ bool StopTests(TRunState& run, TProgram& program) {
     return stop(Texts::StopNeckStrain);
   if (0.5L * run.LoadingRate * run.TimeStep >= run.ElasticStrain[profile.ThickestSection])
     return stop(Texts::StopThickStrain);
-  const double neckRateLimit = board.ReadReal(2, 7);
+  const double neckRateLimit = board.ReadReal(Cells::NeckRateLimit);
   if (static_cast<Real>(neckRateLimit) * run.LoadingRate <= run.StrainRate[profile.ThinnestSection])
     return stop(Texts::StopNeckRate);
-  const double elongationTarget = board.ReadReal(1, 7);
+  const double elongationTarget = board.ReadReal(Cells::ElongationTarget);
   if (elongationTarget > run.Elongation) return true;
   return stop(Texts::StopElongation);
 }

@@ -24,13 +24,7 @@ TProgram::TProgram()
     : Charts{TChart(ChartStyles()[0]), TChart(ChartStyles()[1]), TChart(ChartStyles()[2]),
              TChart(ChartStyles()[3])},
       Image1(440, 120),
-      Image2(154, 205),
-      Labels{"Label1", "Label2", "Label3", "Label4", "Label5"} {}
-
-void TProgram::SetLabel(int index, std::string caption) {
-  Labels.at(static_cast<std::size_t>(index)) = std::move(caption);
-  ++LabelRevision;
-}
+      Image2(154, 205) {}
 
 void FormActivate(TProgram& program) {
   if (program.Activated) return;

@@ -12,10 +12,12 @@
 
 #include "display/Board.h"
 #include "display/Chart.h"
+#include "display/Labels.h"
 #include "display/Picture.h"
 #include "model/RandomSource.h"
 #include "model/RelaxationCurve.h"
 #include "model/SpecimenProfile.h"
+#include "simulation/Mode.h"
 #include "simulation/RunRecord.h"
 
 namespace necksim {
@@ -41,12 +43,11 @@ class TProgram {
   TRandomSource Random;
   TSpecimenProfile Profile;
   TRelaxationCurve Curve;
-  std::array<TChart, 4> Charts;       // Chart1 .. Chart4
-  TPicture Image1;                    // the specimen picture, 440 x 120
-  TPicture Image2;                    // the notice board, 154 x 205
-  std::array<std::string, 5> Labels;  // Label1 .. Label5 on Chart3
-  std::uint64_t LabelRevision = 0;
-  int Mode = -1;  // selected item of the mode selector: -1 none, 0 rate, 1 temperature, 2 m, E, A
+  std::array<TChart, 4> Charts;  // Chart1 .. Chart4
+  TPicture Image1;               // the specimen picture, 440 x 120
+  TPicture Image2;               // the notice board, 154 x 205
+  TLabels Labels;                // Label1 .. Label5 on Chart3
+  TMode Mode = TMode::None;
   std::vector<TPressRecord> Presses;
   bool Activated = false;
 
@@ -54,8 +55,6 @@ class TProgram {
   TChart& Chart2() { return Charts[1]; }
   TChart& Chart3() { return Charts[2]; }
   TChart& Chart4() { return Charts[3]; }
-
-  void SetLabel(int index, std::string caption);  // index 0 .. 4
 };
 
 // The first activation of the window: the notice-board title and all 60 board cells with the

@@ -179,11 +179,11 @@ void Results(TRunState& run, TProgram& program, std::int64_t probePeriod) {
   // The guards' ratios are not stored: a fault in one surfaces here at the latest.
   CheckFaults();
   if (static_cast<std::int64_t>(run.Cycle) + 1 == probePeriod) {
-    program.SetLabel(0, Text(Texts::Label1Prefix, p.MLocal, 4, 2, sep));
-    program.SetLabel(1, Text(Texts::Label2Prefix, p.MHomogeneous, 4, 2, sep));
-    program.SetLabel(2, Text(Texts::Label3Prefix, p.MAverage, 4, 2, sep));
-    program.SetLabel(3, Text(Texts::Label4Prefix, p.MeasuredE, 6, 0, sep));
-    program.SetLabel(4, Text(Texts::Label5Prefix, p.MeasuredA, 5, 1, sep));
+    program.Labels.Set(0, Text(Texts::Label1Prefix, p.MLocal, 4, 2, sep));
+    program.Labels.Set(1, Text(Texts::Label2Prefix, p.MHomogeneous, 4, 2, sep));
+    program.Labels.Set(2, Text(Texts::Label3Prefix, p.MAverage, 4, 2, sep));
+    program.Labels.Set(3, Text(Texts::Label4Prefix, p.MeasuredE, 6, 0, sep));
+    program.Labels.Set(4, Text(Texts::Label5Prefix, p.MeasuredA, 5, 1, sep));
   }
 
   TChart& chart3 = program.Chart3();

@@ -9,16 +9,16 @@ namespace necksim {
 
 void SetUpRun(TRunState& run, TProgram& program) {
   const TBoard& board = program.Board;
-  run.YoungModulus = board.ReadReal(3, 5);
-  run.GaugeLength = board.ReadInteger(3, 1);
-  run.RateMultiplier = board.ReadReal(2, 3);
-  run.RepeatCount = board.ReadInteger(1, 5);
-  run.LoadingRate = board.ReadReal(1, 3);
-  run.BaseTemperature = board.ReadReal(3, 3);
-  run.TemperatureStep = board.ReadReal(4, 3);
-  run.ActivationEnergy = board.ReadInteger(4, 5);
-  run.CurveTemperature = board.ReadReal(4, 7);
-  run.MeasureStep = board.ReadReal(2, 5);
+  run.YoungModulus = board.ReadReal(Cells::YoungModulus);
+  run.GaugeLength = board.ReadInteger(Cells::GaugeLength);
+  run.RateMultiplier = board.ReadReal(Cells::RateMultiplier);
+  run.RepeatCount = board.ReadInteger(Cells::RepeatCount);
+  run.LoadingRate = board.ReadReal(Cells::LoadingRate);
+  run.BaseTemperature = board.ReadReal(Cells::BaseTemperature);
+  run.TemperatureStep = board.ReadReal(Cells::TemperatureStep);
+  run.ActivationEnergy = board.ReadInteger(Cells::ActivationEnergy);
+  run.CurveTemperature = board.ReadReal(Cells::CurveTemperature);
+  run.MeasureStep = board.ReadReal(Cells::MeasureStep);
 
   run.TemperatureFactor = Store(expl((1000 / static_cast<Real>(run.CurveTemperature) -
                                       1000 / static_cast<Real>(run.BaseTemperature)) *

@@ -113,10 +113,10 @@ void TCommandTest::AltCClosesTheWindow() {
 
 void TCommandTest::ModeSelectorSetsTheMode() {
   TShownForm shown;
-  QCOMPARE(shown.Program->Mode, -1);
+  QCOMPARE(shown.Program->Mode, TMode::None);
   for (int index : {1, 2, 0}) {
     QTest::mouseClick(shown.Form->ModeItem(index), Qt::LeftButton);
-    QCOMPARE(shown.Program->Mode, index);
+    QCOMPARE(static_cast<int>(shown.Program->Mode), index);
     for (int other = 0; other < 3; ++other)
       QCOMPARE(shown.Form->ModeItem(other)->isChecked(), other == index);
   }

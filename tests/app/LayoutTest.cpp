@@ -108,7 +108,7 @@ void TLayoutTest::CaptionsAreTheSystemTexts() {
   for (int number = 1; number <= 5; ++number)
     QCOMPARE(form.Label(number)->text(), QString("Label%1").arg(number));
   for (int index = 0; index < 3; ++index) QVERIFY(!form.ModeItem(index)->isChecked());
-  QCOMPARE(shown.Program->Mode, -1);
+  QCOMPARE(shown.Program->Mode, TMode::None);
 }
 
 void TLayoutTest::GlyphsShowUnderEveryStyle() {

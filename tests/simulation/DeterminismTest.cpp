@@ -54,7 +54,7 @@ TEST_F(TDeterminismTest, DefaultSingleRun) {
 }
 
 TEST_F(TDeterminismTest, MeaModeProbes) {
-  Program->Mode = 2;
+  Program->Mode = TMode::Measure;
   PrepareStores();
   ASSERT_EQ(Execute(), std::nullopt);
   struct TExpected {
@@ -112,7 +112,7 @@ TEST_F(TDeterminismTest, MeaModeProbes) {
 }
 
 TEST_F(TDeterminismTest, RateSeriesOfThreeRepeats) {
-  Program->Mode = 0;
+  Program->Mode = TMode::RateSeries;
   Set(1, 5, "3");
   PrepareStores();
   ASSERT_EQ(Execute(), std::nullopt);

@@ -24,7 +24,7 @@ TEST_F(TExecuteTest, NoItemSelectedRunsOnceWhateverTheRepeatCount) {
 }
 
 TEST_F(TExecuteTest, RateSeriesScalesTheRateAndDrawsIntoItsOwnSeries) {
-  Program->Mode = 0;
+  Program->Mode = TMode::RateSeries;
   Set(1, 5, "3");
   PrepareStores();
   ASSERT_EQ(Execute(), std::nullopt);
@@ -48,7 +48,7 @@ TEST_F(TExecuteTest, RateSeriesScalesTheRateAndDrawsIntoItsOwnSeries) {
 }
 
 TEST_F(TExecuteTest, TemperatureSeriesRaisesTheTemperatureThroughTheFactor) {
-  Program->Mode = 1;
+  Program->Mode = TMode::TemperatureSeries;
   Set(1, 5, "3");
   PrepareStores();
   ASSERT_EQ(Execute(), std::nullopt);
@@ -67,7 +67,7 @@ TEST_F(TExecuteTest, TemperatureSeriesRaisesTheTemperatureThroughTheFactor) {
 }
 
 struct TRepeatCountCase {
-  int Mode;
+  TMode Mode;
   const char* RepeatCount;
 };
 
@@ -85,12 +85,14 @@ TEST_P(TSeriesOfOneTest, RunsOneRepeatAtTheSetUpValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TSeriesOfOneTest,
-                         ::testing::Values(TRepeatCountCase{0, "0"}, TRepeatCountCase{0, "1"},
-                                           TRepeatCountCase{1, "0"}, TRepeatCountCase{1, "1"},
-                                           TRepeatCountCase{2, "5"}));
+                         ::testing::Values(TRepeatCountCase{TMode::RateSeries, "0"},
+                                           TRepeatCountCase{TMode::RateSeries, "1"},
+                                           TRepeatCountCase{TMode::TemperatureSeries, "0"},
+                                           TRepeatCountCase{TMode::TemperatureSeries, "1"},
+                                           TRepeatCountCase{TMode::Measure, "5"}));
 
 TEST_F(TExecuteTest, SeventhRepeatAsksForAChartSeriesThatDoesNotExist) {
-  Program->Mode = 0;
+  Program->Mode = TMode::RateSeries;
   Set(1, 5, "7");
   Set(2, 3, "0.9");
   Set(3, 7, "50");
@@ -135,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Table, TExecuteFailureTest,
                          [](const auto& param) { return std::string(param.param.Name); });
 
 TEST_F(TExecuteTest, ARepeatWithoutATimeStepEndsAtItsFirstCycle) {
-  Program->Mode = 0;
+  Program->Mode = TMode::RateSeries;
   Set(1, 5, "2");
   Set(2, 3, "100");  // the second repeat's rate exceeds every relaxation in the table
   PrepareStores();
@@ -148,7 +150,7 @@ TEST_F(TExecuteTest, ARepeatWithoutATimeStepEndsAtItsFirstCycle) {
 }
 
 TEST_F(TExecuteTest, TemperatureSeriesReachingZeroKelvinDividesByZero) {
-  Program->Mode = 1;
+  Program->Mode = TMode::TemperatureSeries;
   Set(1, 5, "3");
   Set(4, 3, "-300");
   Set(3, 7, "10");

@@ -11,7 +11,7 @@ namespace {
 
 class TProbeTest : public TSimulationTest {
  protected:
-  TProbeTest() { Program->Mode = 2; }
+  TProbeTest() { Program->Mode = TMode::Measure; }
 };
 
 TEST_F(TProbeTest, FirstProbeAtPeriodMinusOneSetsTheLabelsLaterOnesDoNot) {
@@ -116,7 +116,7 @@ TEST_F(TProbeTest, OneSectionMakesTheHomogeneousPartTheNeck) {
 }
 
 TEST(TProbeComparisonTest, TheProbeChangesNothingOfTheRun) {
-  auto run = [](int mode) {
+  auto run = [](TMode mode) {
     auto program = std::make_unique<TProgram>();
     program->Board.SetDecimalSeparator('.');
     FormActivate(*program);
@@ -126,8 +126,8 @@ TEST(TProbeComparisonTest, TheProbeChangesNothingOfTheRun) {
       EXPECT_EQ(Press(*program, command), std::nullopt);
     return program;
   };
-  const auto plain = run(-1);
-  const auto probed = run(2);
+  const auto plain = run(TMode::None);
+  const auto probed = run(TMode::Measure);
   ASSERT_GT(probed->Presses.back().Run->Probes.size(), 10u);
   const TRepeatRecord& a = plain->Presses.back().Run->Repeats.at(0);
   const TRepeatRecord& b = probed->Presses.back().Run->Repeats.at(0);

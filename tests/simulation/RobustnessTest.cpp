@@ -74,7 +74,7 @@ TEST(TRobustnessTest, RandomBoardsThroughEveryCommandAndMode) {
     for (int row = 1; row < BoardRows; row += 2)
       for (int column = 1; column <= 4; ++column)
         if (!keepDefault(random)) program->Board.SetCell(column, row, Texts[pick(random)]);
-    for (int mode = -1; mode <= 2; ++mode) {
+    for (TMode mode : AllModes) {
       program->Mode = mode;
       for (TCommand command : {TCommand::Heterogeneity, TCommand::Curve, TCommand::Execute}) {
         const auto before = Snapshot(program->Board);
