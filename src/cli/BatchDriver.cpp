@@ -13,8 +13,8 @@
 
 #include "Version.h"
 #include "cli/BatchOptions.h"
-#include "io/JsonWriter.h"
 #include "cli/Renderer.h"
+#include "io/JsonWriter.h"
 #include "io/StateWriter.h"
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
