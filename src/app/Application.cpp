@@ -7,6 +7,7 @@
 
 #include "app/ChartView.h"
 #include "app/Form1.h"
+#include "app/Form1View.h"
 #include "app/Look.h"
 #include "app/PictureView.h"
 #include "simulation/Program.h"
@@ -51,7 +52,7 @@ std::string RenderPng(const TProgram& program, const std::string& directory) {
     return "rendering needs a QApplication, and another kind of application is running";
   }
 
-  TForm1 form(program);
+  TForm1View form(program);
   form.setAttribute(Qt::WA_DontShowOnScreen);
   form.resize(form.ClientArea()->size());
   form.show();

@@ -1,34 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The parameter board's grid: 5 columns by 12 rows, no headers, column 0 fixed (button-face
-// colour, not selectable) with the group titles. Cells of columns 1 to 4 are edited in place; a
-// row is moved by dragging its column-0 cell and resized by dragging its lower border there.
-//
-// Heights and widths here are the board's own: the cell without its one-pixel grid line. A Qt
-// section holds its grid line, so each section is one pixel larger than the board's size.
+// The parameter board's editable grid, built on the grid that only shows it: cells of columns 1
+// to 4 are edited in place; a row is moved by dragging its column-0 cell and resized by dragging
+// its lower border there; a right click offers to restore the defaults.
 
-#include <QTableView>
-#include <array>
-
-#include "display/Board.h"
+#include "app/BoardGridView.h"
 
 namespace necksim {
 
 class TBoardModel;
 
-class TBoardGrid : public QTableView {
+class TBoardGrid : public TBoardGridView {
   Q_OBJECT
 
  public:
-  TBoardGrid(const TBoard& board, TBoard* editable, QWidget* parent);
+  TBoardGrid(TBoard& board, QWidget* parent);
 
-  TBoardModel* Model() const { return BoardModel; }
+  TBoardModel* Model() const { return EditableModel; }
   // The board's row `from` goes to position `to`, with its height; the rows between shift by one.
   void MoveRow(int from, int to);
-  int RowHeight(int row) const;
-  void SetRowHeight(int row, int height);
-  int ColumnWidth(int column) const;
-  void Sync();
   // Ends an open cell edit, writing its text into the board.
   void CommitEdit();
 
@@ -44,11 +34,12 @@ class TBoardGrid : public QTableView {
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
  private:
+  TBoardGrid(TBoardModel* model, QWidget* parent);
   enum class TDrag { None, Moving, Sizing };
   int BorderRowAt(const QPoint& position) const;  // row whose lower border is under the mouse
   int DropRowAt(int y) const;
 
-  TBoardModel* BoardModel;
+  TBoardModel* EditableModel;
   TDrag Drag = TDrag::None;
   int DragRow = -1;
   int DropRow = -1;

@@ -13,6 +13,7 @@
 #include "CommandTest.h"
 #include "ExportTest.h"
 #include "LayoutTest.h"
+#include "WindowViewTest.h"
 
 namespace {
 struct TTestClass {
@@ -32,9 +33,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("necksim");
   using namespace necksim::testing;
   const std::vector<TTestClass> classes{
-      Class<TLayoutTest>("TLayoutTest"), Class<TBoardGridTest>("TBoardGridTest"),
+      Class<TLayoutTest>("TLayoutTest"),   Class<TBoardGridTest>("TBoardGridTest"),
       Class<TCommandTest>("TCommandTest"), Class<TChartViewTest>("TChartViewTest"),
-      Class<TExportTest>("TExportTest")};
+      Class<TExportTest>("TExportTest"),   Class<TWindowViewTest>("TWindowViewTest")};
 
   const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
   std::vector<char*> arguments{argv[0]};

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WindowViewTest.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/BoardGridView.h"
+#include "app/BoardModelView.h"
+#include "app/ChartView.h"
+#include "app/Form1View.h"
+#include "app/GlyphButton.h"
+#include "app/PictureView.h"
+#include "simulation/Commands.h"
+
+namespace necksim::testing {
+
+namespace {
+// Every widget of the client area, depth first in creation order, with its class and geometry:
+// equal lists mean the same controls, the same stacking and the same places.
+QStringList Describe(QWidget* client) {
+  QStringList lines;
+  const std::function<void(QWidget*, int)> walk = [&](QWidget* widget, int depth) {
+    for (QObject* child : widget->children()) {
+      auto* control = qobject_cast<QWidget*>(child);
+      if (control == nullptr) continue;
+      const QRect box = control->geometry();
+      // The grids differ in class only by the editing built on the view.
+      QString type = QString::fromLatin1(control->metaObject()->className());
+      if (type == QLatin1String("necksim::TBoardGrid")) type = "necksim::TBoardGridView";
+      lines << QStringLiteral("%1%2 %3 %4,%5 %6x%7 %8")
+                   .arg(QString(depth, ' '), control->objectName(), type)
+                   .arg(box.x())
+                   .arg(box.y())
+                   .arg(box.width())
+                   .arg(box.height())
+                   .arg(control->focusPolicy());
+      walk(control, depth + 1);
+    }
+  };
+  walk(client, 0);
+  return lines;
+}
+
+// A program after its first activation and a heterogeneity press: every view has something.
+std::unique_ptr<TProgram> FilledProgram() {
+  auto program = std::make_unique<TProgram>();
+  FormActivate(*program);
+  [&] { QVERIFY(!Press(*program, TCommand::Heterogeneity).has_value()); }();
+  return program;
+}
+
+struct TShownView {
+  explicit TShownView(const TProgram& program) : Form(program) {
+    Form.resize(Form.ClientArea()->size());
+    Form.show();
+    [&] { QVERIFY(QTest::qWaitForWindowExposed(&Form)); }();
+  }
+  TForm1View Form;
+};
+}  // namespace
+
+void TWindowViewTest::ViewHasTheInteractiveWindowsControls() {
+  TShownForm shown;
+  TShownView view(*shown.Program);
+  const QStringList interactive = Describe(shown.Form->ClientArea());
+  QVERIFY(interactive.size() > 20);
+  QCOMPARE(Describe(view.Form.ClientArea()), interactive);
+  QCOMPARE(view.Form.windowTitle(), shown.Form->windowTitle());
+  QVERIFY(view.Form.BitBtn4()->isDefault());
+}
+
+void TWindowViewTest::NothingTheUserDoesChangesTheProgram() {
+  const std::unique_ptr<TProgram> program = FilledProgram();
+  TShownView view(*program);
+  TForm1View& form = view.Form;
+  TBoardGridView* grid = form.StringGrid1();
+  const QPoint cell = grid->visualRect(grid->Model()->index(1, 1)).center();
+  struct TRow {
+    const char* Name;
+    std::function<void()> Act;
+  };
+  const TRow rows[] = {
+      {"heterogeneity button", [&] { form.BitBtn2()->click(); }},
+      {"curve button", [&] { form.BitBtn3()->click(); }},
+      {"execute button", [&] { form.BitBtn4()->click(); }},
+      {"Enter", [&] { QTest::keyClick(&form, Qt::Key_Return); }},
+      {"mode item", [&] { QTest::mouseClick(form.ModeItem(1), Qt::LeftButton); }},
+      {"typing into a cell",
+       [&] {
+         grid->setFocus();
+         grid->setCurrentIndex(grid->Model()->index(1, 1));
+         QTest::keyClicks(grid, "77");
+         QTest::keyClick(grid, Qt::Key_F2);
+         QTest::keyClicks(grid, "5");
+         QTest::keyClick(grid, Qt::Key_Return);
+       }},
+      {"double click on a cell",
+       [&] {
+         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+         QTest::keyClicks(grid, "3");
+         QTest::keyClick(grid, Qt::Key_Return);
+       }},
+      {"dragging a row",
+       [&] {
+         const QPoint fixed(20, cell.y());
+         QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, fixed);
+         QTest::mouseMove(grid->viewport(), fixed + QPoint(0, 60));
+         QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, fixed + QPoint(0, 60));
+       }},
+      {"right click on the board",
+       [&] {
+         QContextMenuEvent menu(QContextMenuEvent::Mouse, cell,
+                                grid->viewport()->mapToGlobal(cell));
+         QApplication::sendEvent(grid->viewport(), &menu);
+       }},
+      {"Ctrl+S", [&] { QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier); }},
+  };
+  struct TSnapshot {
+    std::uint64_t BoardRevision;
+    std::vector<std::string> Cells;
+    std::size_t Presses;
+    TMode Mode;
+    std::size_t Notices;
+  };
+  const auto snapshot = [&] {
+    TSnapshot now{program->Board.Revision(),
+                  {},
+                  program->Presses.size(),
+                  program->Mode,
+                  program->Image2.Operations().size()};
+    for (int column = 0; column < BoardColumns; ++column)
+      for (int r = 0; r < BoardRows; ++r) now.Cells.push_back(program->Board.Cell(column, r));
+    return now;
+  };
+  for (const TRow& row : rows) {
+    const TSnapshot before = snapshot();
+    TModalCatcher catcher;
+    row.Act();
+    QTest::qWait(50);  // long enough for the catcher to see a box or a menu
+    QVERIFY2(catcher.Boxes.empty() && catcher.Menus.empty(), row.Name);
+    QVERIFY2(QApplication::activeModalWidget() == nullptr, row.Name);
+    const TSnapshot after = snapshot();
+    QVERIFY2(after.BoardRevision == before.BoardRevision, row.Name);
+    QVERIFY2(after.Cells == before.Cells, row.Name);
+    QVERIFY2(after.Presses == before.Presses, row.Name);
+    QVERIFY2(after.Mode == before.Mode, row.Name);
+    QVERIFY2(after.Notices == before.Notices, row.Name);
+  }
+  QVERIFY(!grid->Model()->flags(grid->Model()->index(1, 1)).testFlag(Qt::ItemIsEditable));
+  QVERIFY(!grid->Model()->setData(grid->Model()->index(1, 1), "1", Qt::EditRole));
+  QVERIFY(form.isVisible());
+}
+
+void TWindowViewTest::SyncShowsWhatChangedInTheProgram() {
+  TProgram program;
+  TShownView view(program);
+  QCOMPARE(view.Form.Image1()->PaintedCount(), std::size_t{0});
+  FormActivate(program);
+  QVERIFY(!Press(program, TCommand::Heterogeneity).has_value());
+  QVERIFY(!Press(program, TCommand::Curve).has_value());  // draws the curve into Chart1
+  // The model reads the board itself; Sync tells the grid once that the board moved.
+  QSignalSpy changes(view.Form.StringGrid1()->Model(), &QAbstractItemModel::dataChanged);
+  QCOMPARE(view.Form.Image1()->PaintedCount(), std::size_t{0});
+  const auto rebuilds = [&] {
+    std::uint64_t total = 0;
+    for (int number = 1; number <= 4; ++number) total += view.Form.Chart(number)->RebuildCount();
+    return total;
+  };
+  const std::uint64_t before = rebuilds();
+  view.Form.Sync();
+  QVERIFY(rebuilds() > before);
+  QCOMPARE(changes.size(), 1);
+  view.Form.Sync();
+  QCOMPARE(changes.size(), 1);
+  QCOMPARE(view.Form.Image1()->PaintedCount(), program.Image1.Operations().size());
+  QCOMPARE(view.Form.Image2()->PaintedCount(), program.Image2.Operations().size());
+}
+
+}  // namespace necksim::testing
