@@ -14,6 +14,7 @@
 #include "Version.h"
 #include "cli/BatchOptions.h"
 #include "cli/Renderer.h"
+#include "cli/Summary.h"
 #include "io/JsonWriter.h"
 #include "io/StateWriter.h"
 #include "simulation/Commands.h"
@@ -95,32 +96,6 @@ class TProgressLine final : public TRepaintHost {
   std::chrono::steady_clock::time_point LastShown;
 };
 
-void WriteSummary(const TProgram& program, std::ostream& out) {
-  out << "necksim " << NECKSIM_VERSION << ": " << program.Presses.size() << " press(es)\n";
-  for (const TPressRecord& press : program.Presses) {
-    out << "  " << CommandName(press.Command) << ": " << (press.Error ? *press.Error : "ok")
-        << '\n';
-    if (!press.Run) continue;
-    const TRunRecord& run = *press.Run;
-    out << "    SteadyStrainIndex " << run.SteadyStrainIndex << ", ReferenceLoad "
-        << ShortestDouble(run.ReferenceLoad) << " kG\n";
-    for (const TRepeatRecord& repeat : run.Repeats)
-      out << "    repeat " << repeat.RepeatIndex << ": LoadingRate "
-          << ShortestDouble(repeat.LoadingRate) << " 1/s, TimeStep "
-          << ShortestDouble(repeat.TimeStep) << " s, last cycle " << repeat.LastCycle
-          << ", Elongation " << ShortestDouble(repeat.Elongation) << ", "
-          << (repeat.StopMessage ? *repeat.StopMessage : "(cut short)") << '\n';
-    for (const TProbeRecord& probe : run.Probes)
-      out << "    probe at cycle " << probe.Cycle << ": m local " << ShortestDouble(probe.MLocal)
-          << ", m homogeneous " << ShortestDouble(probe.MHomogeneous) << ", m average "
-          << ShortestDouble(probe.MAverage) << ", E " << ShortestDouble(probe.MeasuredE) << ", A "
-          << ShortestDouble(probe.MeasuredA) << '\n';
-  }
-  const TSpecimenProfile& profile = program.Profile;
-  out << "  profile: " << profile.SectionCount << " sections, thickest " << profile.ThickestSection
-      << ", thinnest " << profile.ThinnestSection << "; curve: " << program.Curve.CurveLength
-      << " entries\n";
-}
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
