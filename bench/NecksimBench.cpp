@@ -100,8 +100,9 @@ void BM_LongRun(benchmark::State& state) {
 }
 BENCHMARK(BM_LongRun)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-// The floor: the same long run with the cycle's model arithmetic only, no drawing.
-void BM_LongRunModelOnly(benchmark::State& state) {
+// The cycles alone of the same long run, without the set-up: RunCycle with a host that does
+// nothing, as in a batch run without a terminal.
+void BM_LongRunCycles(benchmark::State& state) {
   std::int64_t cycles = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -111,20 +112,18 @@ void BM_LongRunModelOnly(benchmark::State& state) {
     auto run = std::make_unique<TRunState>();
     TFaultScope faults;
     SetUpRun(*run, *program);
-    StartRepeat(*run, *program);
+    StartRepeat(*run, program->Board, program->Mode, program->Curve, program->Profile,
+                program->Chart2());
+    TNoRepaint host;
     state.ResumeTiming();
     do {
       ++cycles;
-    } while (RunModelCycle(*run, *program));
+    } while (RunCycle(*run, *program, host));
   }
   state.counters["per_cycle"] = benchmark::Counter(
       static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LongRunModelOnly)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongRunCycles)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_LargeSpecimen(benchmark::State& state) {
   RunLong(state, LongRun(state.range(0), {{{4, 1}, "199"}, {{3, 9}, "1999"}}));

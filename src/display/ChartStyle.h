@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/ChartSeries.h"
 #include "display/Color.h"
 
 namespace necksim {

@@ -42,13 +42,13 @@ void CurvePass(const TCurveInputs& in, TRelaxationCurve& curve, TChart& chart1) 
     double B = Store(e / emax * lgAmax + (emax * lgAmin - emin * lgAmax) *
                                              (emin / static_cast<Real>(D)) * (e / emax - emax / e));
     if (B - (lgAmin - 1) < 0) B = Store(lgAmin - 1);
-    chart1.AddPoint(0, eps, B);
+    chart1.AddPoint(Chart1Series::BaseCurve, eps, B);
 
     const Real offset = WrapSub(eps, in.Position);  // 32-bit integer difference
     const Real z = offset * in.Krut;
     const Real G = in.Ampl * expl(-0.2L * (z * z));
     const double L = Store((1 - G * sinl(in.Krut * (offset - in.Shift))) * B);
-    chart1.AddPoint(1, eps, L);
+    chart1.AddPoint(Chart1Series::AnomalousCurve, eps, L);
     curve.RelaxationTable[eps] = Store(expl(Ln10 * L));
   }
 }
@@ -85,7 +85,7 @@ void ConstantStrainPass(const TCurveInputs& in, const TFactors& f, const TRelaxa
     const double V1 = Store(A0 * f.Down * eps);
     const double V2 = Store(A0 * f.DownRaised * eps);
     const double He = Store(-8.31L * logl(static_cast<Real>(V1) / V2) / InverseStep(in.T));
-    chart1.AddPoint(2, eps, Store(0.05L * He));
+    chart1.AddPoint(Chart1Series::ConstantStrainEnergy, eps, Store(0.05L * He));
   }
 }
 
@@ -147,14 +147,15 @@ void MatchedRatePass(const TCurveInputs& in, const TFactors& f, const TRelaxatio
       X2 = Store(8.31L * logl(static_cast<Real>(e) / t) / InverseStep(in.T));
     }
     if (e == 1) Raise(flags.All());
-    chart1.AddPoint(3, e, Store(0.05L * X1 + 1));
-    chart1.AddPoint(4, e, Store(0.05L * X2));
+    chart1.AddPoint(Chart1Series::MatchedRateEnergy, e, Store(0.05L * X1 + 1));
+    chart1.AddPoint(Chart1Series::StrainRatioEnergy, e, Store(0.05L * X2));
   }
 }
 }  // namespace
 
 void BuildRelaxationCurve(const TBoard& board, TRelaxationCurve& curve, TChart& chart1) {
-  for (int index = 0; index <= 4; ++index) chart1.ClearSeries(index);
+  for (int index = Chart1Series::BaseCurve; index <= Chart1Series::StrainRatioEnergy; ++index)
+    chart1.ClearSeries(index);
 
   TCurveInputs in{};
   in.T = board.ReadReal(Cells::CurveTemperature);

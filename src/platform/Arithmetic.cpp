@@ -109,4 +109,37 @@ TSavedFaults::~TSavedFaults() {
   std::fesetexceptflag(&saved, FE_ALL_EXCEPT);
 }
 
+unsigned short X87ControlWord() {
+  unsigned short word = 0;
+  __asm__ __volatile__("fnstcw %0" : "=m"(word));
+  return word;
+}
+
+void SetX87ControlWord(unsigned short word) {
+  __asm__ __volatile__("fldcw %0" : : "m"(word));
+}
+
+unsigned int Mxcsr() {
+  unsigned int value = 0;
+  __asm__ __volatile__("stmxcsr %0" : "=m"(value));
+  return value;
+}
+
+namespace {
+void SetMxcsr(unsigned int value) {
+  __asm__ __volatile__("ldmxcsr %0" : : "m"(value));
+}
+}  // namespace
+
+TModelFloatControl::TModelFloatControl() : SavedControlWord(X87ControlWord()), SavedMxcsr(Mxcsr()) {
+  SetX87ControlWord(ModelControlWord);
+  // Keeps the status flags (the low six bits); only the control part is the model's.
+  SetMxcsr(ModelMxcsr | (SavedMxcsr & 0x3Fu));
+}
+
+TModelFloatControl::~TModelFloatControl() {
+  SetX87ControlWord(SavedControlWord);
+  SetMxcsr((SavedMxcsr & ~0x3Fu) | (Mxcsr() & 0x3Fu));
+}
+
 }  // namespace necksim

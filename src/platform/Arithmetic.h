@@ -119,4 +119,29 @@ class TSavedFaults {
   unsigned short Flags;
 };
 
+// Gives the model the floating-point control it is written for while it lives: the x87 control
+// word 0x037F (every exception masked, 64-bit mantissa, rounding to nearest) and the SSE control
+// 0x1F80 (the same), and restores the caller's on leaving. Threads inherit their creator's
+// control state, and a host (a Python interpreter, a worker process) may have changed it; a
+// 53-bit x87 precision alone would change every result of a run.
+class TModelFloatControl {
+ public:
+  TModelFloatControl();
+  ~TModelFloatControl();
+  TModelFloatControl(const TModelFloatControl&) = delete;
+  TModelFloatControl& operator=(const TModelFloatControl&) = delete;
+
+  static constexpr unsigned short ModelControlWord = 0x037F;
+  static constexpr unsigned int ModelMxcsr = 0x1F80;
+
+ private:
+  unsigned short SavedControlWord;
+  unsigned int SavedMxcsr;
+};
+
+// The current x87 control word and SSE control/status register (for tests and hosts).
+unsigned short X87ControlWord();
+void SetX87ControlWord(unsigned short word);
+unsigned int Mxcsr();
+
 }  // namespace necksim

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/Arithmetic.h"
 #include "platform/CommandError.h"
 
 namespace necksim {
@@ -42,19 +43,6 @@ locale_t ClassicLocale() {
   static const locale_t locale = newlocale(LC_ALL_MASK, "C", nullptr);
   return locale;
 }
-
-// Keeps the floating-point status flags as the caller left them: the parser raises overflow,
-// underflow and inexact, and the commands read those flags as their fault report.
-class TFlagGuard {
- public:
-  TFlagGuard() { std::fegetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  ~TFlagGuard() { std::fesetexceptflag(&saved_, FE_ALL_EXCEPT); }
-  TFlagGuard(const TFlagGuard&) = delete;
-  TFlagGuard& operator=(const TFlagGuard&) = delete;
-
- private:
-  std::fexcept_t saved_{};
-};
 
 // A nonzero magnitude as decimal digits d0 d1 d2 ... (d0 != '0') meaning d0.d1d2... * 10^exponent.
 struct TDecimal {
@@ -216,7 +204,9 @@ double TextToReal(std::string_view text, char separator) {
   const std::string canonical =
       std::string(negative ? "-0." : "0.") + digits + 'E' + std::to_string(scale);
 
-  const TFlagGuard keepFlags;
+  // The parser raises overflow, underflow and inexact; the commands read the status flags as
+  // their fault report, so the caller's flags are kept as they were.
+  const TSavedFaults keepFlags;
   const long double extended = strtold_l(canonical.c_str(), nullptr, ClassicLocale());
   if (std::isinf(extended)) Fail(Messages::NotAReal, text);
   // Parsed again rather than narrowed from `extended`: narrowing would round twice.

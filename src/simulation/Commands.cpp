@@ -12,6 +12,7 @@ namespace necksim {
 std::optional<std::string> Press(TProgram& program, TCommand command, TRepaintHost& host) {
   TPressRecord press;
   press.Command = command;
+  const TModelFloatControl control;
   try {
     TFaultScope faults;
     switch (command) {

@@ -13,15 +13,13 @@ Real IntPart(int numerator, int denominator) {
   return truncl(static_cast<Real>(numerator) / static_cast<Real>(denominator));
 }
 
-void Rebuild(TRunState& run, TProgram& program) {
-  const TSpecimenProfile& profile = program.Profile;
+void Rebuild(TRunState& run, const TSpecimenProfile& profile, TChart& chart2) {
   const int N = profile.SectionCount;
   const Real D = profile.MinDiameter;
   auto& X = run.ContourX;
   auto& Y = run.ContourY;
-  TChart& chart2 = program.Chart2();
-  chart2.ClearSeries(3);
-  chart2.ClearSeries(4);
+  chart2.ClearSeries(Chart2Series::LoadSpread);
+  chart2.ClearSeries(Chart2Series::Contour);
 
   X[1] = 0, Y[1] = 0, X[2] = 0;
   Y[2] = Store(0.83L * D);
@@ -46,26 +44,25 @@ void Rebuild(TRunState& run, TProgram& program) {
   const bool initial = run.Cycle == 0;
   for (int i = 1; i <= 2 * N + 11; ++i) {
     const double y = Store(1.17L * N * Y[i] / D);
-    chart2.AddPoint(4, X[i], y);
-    if (initial) chart2.AddPoint(6, X[i], y);
+    chart2.AddPoint(Chart2Series::Contour, X[i], y);
+    if (initial) chart2.AddPoint(Chart2Series::InitialContour, X[i], y);
   }
 }
 }  // namespace
 
-void DrawContour(TRunState& run, TProgram& program) {
-  TChart& chart2 = program.Chart2();
-  const int N = program.Profile.SectionCount;
+void DrawContour(TRunState& run, const TSpecimenProfile& profile, TChart& chart2) {
+  const int N = profile.SectionCount;
   const std::int32_t inCycle = run.Cycle % 1000;
   if (inCycle == 0) {
-    Rebuild(run, program);
+    Rebuild(run, profile, chart2);
   } else {
     // Zero when the spread is 1.5 % of MaxLoad; N higher per 10 % of spread.
-    chart2.AddPoint(3, Store(static_cast<Real>(inCycle) / 4),
+    chart2.AddPoint(Chart2Series::LoadSpread, Store(static_cast<Real>(inCycle) / 4),
                     Store(10 * static_cast<Real>(run.LoadSpread) * N / run.MaxLoad -
                           static_cast<Real>(3 * N) / 20));
   }
-  chart2.AddPoint(5, 0, 0);
-  chart2.AddPoint(5, run.ContourX[2 * N + 11], 0);
+  chart2.AddPoint(Chart2Series::Axis, 0, 0);
+  chart2.AddPoint(Chart2Series::Axis, run.ContourX[2 * N + 11], 0);
 }
 
 }  // namespace necksim

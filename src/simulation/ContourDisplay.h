@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "simulation/Program.h"
+#include "display/Chart.h"
+#include "model/SpecimenProfile.h"
 #include "simulation/RunState.h"
 
 namespace necksim {
@@ -9,7 +10,7 @@ namespace necksim {
 // The specimen's half-contour on Chart2, called by the loading cycle after the extreme-load
 // points: rebuilt every 1000th cycle (cycle 0 included, which also gives the initial contour of
 // series 6), the load spread on the other cycles, and the axis line in every cycle. Writes only
-// the contour buffers and Chart2 series 3 to 6.
-void DrawContour(TRunState& run, TProgram& program);
+// the contour buffers and Chart2's load spread, contour, axis and initial contour.
+void DrawContour(TRunState& run, const TSpecimenProfile& profile, TChart& chart2);
 
 }  // namespace necksim

@@ -11,9 +11,10 @@
 
 namespace necksim {
 
-void StartRepeat(TRunState& run, TProgram& program) {
-  run.LoadingRate = program.Board.ReadReal(Cells::LoadingRate);
-  switch (program.Mode) {
+void StartRepeat(TRunState& run, const TBoard& board, TMode mode, const TRelaxationCurve& curve,
+                 const TSpecimenProfile& profile, TChart& chart2) {
+  run.LoadingRate = board.ReadReal(Cells::LoadingRate);
+  switch (mode) {
     case TMode::RateSeries:
       run.RepeatIndex = WrapAdd(run.RepeatIndex, 1);
       run.RateStepSwitch = 1.0;
@@ -22,10 +23,7 @@ void StartRepeat(TRunState& run, TProgram& program) {
       run.RepeatIndex = WrapAdd(run.RepeatIndex, 1);
       run.RateStepSwitch = 0;
       run.TemperatureFactor =
-          Store(expl((1000 / static_cast<Real>(run.CurveTemperature) -
-                      1000 / (static_cast<Real>(run.RepeatIndex - 1) * run.TemperatureStep +
-                              run.BaseTemperature)) *
-                     run.ActivationEnergy / 16.62L));
+          TemperatureFactorOf(run.CurveTemperature, RepeatTemperature(run), run.ActivationEnergy);
       break;
     case TMode::Measure:
       run.ProbeEnabled = true;
@@ -47,18 +45,16 @@ void StartRepeat(TRunState& run, TProgram& program) {
 
   // A cycle is a hundredth of the time the loading alone needs to bring the elastic strain to
   // the first table index whose scaled relaxation reaches the loading rate; 0 when none does.
-  const TRelaxationCurve& curve = program.Curve;
-  for (std::int32_t m = 1; m <= curve.CurveLength; ++m) {
-    const Real strain = static_cast<Real>(m) / 100000;
-    const double x = Store(
-        run.LoadingRate - run.TemperatureFactor *
-                              (curve.Entry(m) * static_cast<Real>(run.TemperatureFactor) * strain));
-    if (x <= 0 && !(run.TimeStep > 0))
-      run.TimeStep = Store(strain / (static_cast<Real>(run.LoadingRate) * 100));
-  }
+  // A time step that is not positive (a negative loading rate) does not count as found.
+  ScanSteadyStrain(curve, run.LoadingRate, run.TemperatureFactor,
+                   [&run](std::int32_t, Real strain) {
+                     if (!(run.TimeStep > 0))
+                       run.TimeStep = Store(strain / (static_cast<Real>(run.LoadingRate) * 100));
+                   });
 
-  for (int index = 2; index <= 6; ++index) program.Chart2().ClearSeries(index);
-  InitialiseSections(run, program.Profile);
+  for (int index = Chart2Series::MinLoadSection; index <= Chart2Series::InitialContour; ++index)
+    chart2.ClearSeries(index);
+  InitialiseSections(run, profile);
 }
 
 namespace {
@@ -88,7 +84,8 @@ void Execute(TProgram& program, TRepaintHost& host, std::optional<TRunRecord>& r
     for (;;) {
       record->Repeats.emplace_back();
       cycleRunning = run.Cycle;
-      StartRepeat(run, program);
+      StartRepeat(run, program.Board, program.Mode, program.Curve, program.Profile,
+                  program.Chart2());
       do {
         cycleRunning = run.Cycle;
       } while (RunCycle(run, program, host));

@@ -15,6 +15,7 @@ void Execute(TProgram& program, TRepaintHost& host, std::optional<TRunRecord>& r
 
 // The preparation of one repeat: the loading rate read again and scaled, the mode applied, the
 // time step found, Chart2 series 2 to 6 cleared and the sections initialised.
-void StartRepeat(TRunState& run, TProgram& program);
+void StartRepeat(TRunState& run, const TBoard& board, TMode mode, const TRelaxationCurve& curve,
+                 const TSpecimenProfile& profile, TChart& chart2);
 
 }  // namespace necksim

@@ -10,6 +10,7 @@
 #include "platform/CommandError.h"
 #include "simulation/ContourDisplay.h"
 #include "simulation/RelaxationProbe.h"
+#include "simulation/SectionStep.h"
 
 namespace necksim {
 
@@ -84,8 +85,10 @@ void DrawStrainMarks(const TRunState& run, std::int32_t curveLength, TSeries& se
   series.AddPointRun(second, curveLength - second + 1, top);
 }
 
-bool StopTests(TRunState& run, TProgram& program) {
-  const TBoard& board = program.Board;
+// The stop tests at the end of a cycle, in their order; the later cells are read only when the
+// tests before them have passed.
+bool StopTests(TRunState& run, const TBoard& board, const TSpecimenProfile& profile,
+               std::int32_t curveLength) {
   run.CycleLimit = board.ReadInteger(Cells::CycleLimit);
   auto stop = [&run](std::string_view message) {
     run.StopMessage = std::string(message);
@@ -93,8 +96,7 @@ bool StopTests(TRunState& run, TProgram& program) {
   };
   if (run.CycleLimit <= run.Cycle) return stop(Texts::StopCycleLimit);
   ++run.Cycle;
-  const TSpecimenProfile& profile = program.Profile;
-  if (WrapSub(program.Curve.CurveLength, 10) <= run.ElasticStrain[profile.ThinnestSection])
+  if (WrapSub(curveLength, 10) <= run.ElasticStrain[profile.ThinnestSection])
     return stop(Texts::StopNeckStrain);
   if (0.5L * run.LoadingRate * run.TimeStep >= run.ElasticStrain[profile.ThickestSection])
     return stop(Texts::StopThickStrain);
@@ -111,101 +113,18 @@ std::int32_t PlotIntervalOf(std::int32_t steadyStrainIndex) {
   return RoundHalfEven(10000 / static_cast<Real>(steadyStrainIndex));
 }
 
-namespace {
-template <bool Exact>
-void UpdateStrainRatesOnce(TRunState& run, int N) {
-  if (run.LoadDeficit > 0) {
-    const Real share = N * 0.05L * run.LoadingRate;
-    for (int k = 1; k <= N; ++k) {
-      run.StrainRate[k] = Keep<Exact>(
-          0.95L * run.StrainRate[k] +
-          share * ((run.MaxLoad - static_cast<Real>(run.Load[k])) * 1.05L / run.LoadDeficit +
-                   (run.MinLoad - static_cast<Real>(run.Load[k])) * 0.05L / run.LoadDeficit));
-    }
-  } else {
-    for (int k = 1; k <= N; ++k)
-      run.StrainRate[k] = Keep<Exact>(0.95L * run.StrainRate[k] + 0.05L * run.LoadingRate);
-  }
-}
-
-template <bool Exact>
-void StepSectionsOnce(TSectionArray& elasticStrain, TSectionArray& plasticStrain,
-                      const TSectionArray& strainRate, int N, double timeStep,
-                      double temperatureFactor, const TRelaxationCurve& curve) {
-  for (int k = 1; k <= N; ++k) {
-    const double x = elasticStrain[k];
-    const std::int64_t i = TruncateIndex<Exact>(x);
-    const double f = Keep<Exact>(x - static_cast<Real>(i));
-    const double low = curve.Entry(i);
-    const double A = Keep<Exact>(low + f * (static_cast<Real>(curve.Entry(i + 1)) - low));
-    const double R = Keep<Exact>(static_cast<Real>(A) * x);
-    const double G = Keep<Exact>((100000 + static_cast<Real>(x)) * strainRate[k] /
-                                 (1 + static_cast<Real>(plasticStrain[k])));
-    elasticStrain[k] = Keep<Exact>(
-        x + timeStep * (G - temperatureFactor * static_cast<Real>(R) * temperatureFactor));
-    plasticStrain[k] = Keep<Exact>(plasticStrain[k] + static_cast<Real>(strainRate[k]) * timeStep);
-  }
-}
-
-void CopySections(const TSectionArray& from, TSectionArray& to, int N) {
-  std::copy(from.begin() + 1, from.begin() + 1 + std::clamp(N, 0, MaxSections), to.begin() + 1);
-}
-}  // namespace
-
-void UpdateStrainRates(TRunState& run, int N) {
-  TSectionArray saved;
-  CopySections(run.StrainRate, saved, N);
-  CheckedLoop([&] { UpdateStrainRatesOnce<false>(run, N); },
-              [&] { CopySections(saved, run.StrainRate, N); },
-              [&] { UpdateStrainRatesOnce<true>(run, N); });
-}
-
-void StepSections(TSectionArray& elasticStrain, TSectionArray& plasticStrain,
-                  const TSectionArray& strainRate, int N, double timeStep, double temperatureFactor,
-                  const TRelaxationCurve& curve) {
-  TSectionArray savedElastic, savedPlastic;
-  CopySections(elasticStrain, savedElastic, N);
-  CopySections(plasticStrain, savedPlastic, N);
-  CheckedLoop(
-      [&] {
-        StepSectionsOnce<false>(elasticStrain, plasticStrain, strainRate, N, timeStep,
-                                temperatureFactor, curve);
-      },
-      [&] {
-        CopySections(savedElastic, elasticStrain, N);
-        CopySections(savedPlastic, plasticStrain, N);
-      },
-      [&] {
-        StepSectionsOnce<true>(elasticStrain, plasticStrain, strainRate, N, timeStep,
-                               temperatureFactor, curve);
-      });
-}
-
-bool RunModelCycle(TRunState& run, TProgram& program) {
-  const int N = program.Profile.SectionCount;
-  ComputeLoads(run, N);
-  FindExtremes(run, N);
-  run.LoadDeficit = Store(static_cast<Real>(N) * run.MaxLoad - run.LoadSum);
-  run.LoadSpread = Store(static_cast<Real>(run.MaxLoad) - run.MinLoad);
-  UpdateStrainRates(run, N);
-  StepSections(run.ElasticStrain, run.PlasticStrain, run.StrainRate, N, run.TimeStep,
-               run.TemperatureFactor, program.Curve);
-  run.Elongation = Store(static_cast<Real>(run.LoadingRate) * run.TimeStep + run.Elongation);
-  return StopTests(run, program);
-}
-
 bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
   const TSpecimenProfile& profile = program.Profile;
   const int N = profile.SectionCount;
   ComputeLoads(run, N);
-  program.Chart1().ClearSeries(5);
+  program.Chart1().ClearSeries(Chart1Series::StrainMarks);
   FindExtremes(run, N);
 
   if (IsPlotCycle(run)) {
     TChart& chart4 = program.Chart4();
-    TSeries& thick = chart4.Series(2 * run.RepeatIndex);
+    TSeries& thick = chart4.Series(Chart4Series::Thickest(run.RepeatIndex));
     thick.AddPoint(run.Elongation, Diameter(profile, run, profile.ThickestSection));
-    TSeries& thin = chart4.Series(2 * run.RepeatIndex + 1);
+    TSeries& thin = chart4.Series(Chart4Series::Thinnest(run.RepeatIndex));
     thin.AddPoint(run.Elongation, Diameter(profile, run, profile.ThinnestSection));
   }
 
@@ -214,28 +133,31 @@ bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
 
   TChart& chart2 = program.Chart2();
   if (const std::int32_t c = run.Cycle % 250; c != 0) {
-    chart2.AddPoint(1, c, run.MaxLoadSection);
-    chart2.AddPoint(2, c, run.MinLoadSection);
+    chart2.AddPoint(Chart2Series::MaxLoadSection, c, run.MaxLoadSection);
+    chart2.AddPoint(Chart2Series::MinLoadSection, c, run.MinLoadSection);
   } else {
-    chart2.ClearSeries(1);
-    chart2.ClearSeries(2);
+    chart2.ClearSeries(Chart2Series::MaxLoadSection);
+    chart2.ClearSeries(Chart2Series::MinLoadSection);
   }
 
-  DrawContour(run, program);
+  DrawContour(run, profile, chart2);
 
   if (IsPlotCycle(run) || run.Cycle < 500) {
     const double x = run.Elongation < 0.01L ? Store(30 * (run.Elongation - 0.01L))
                                             : Store(run.Elongation - 0.01L);
-    program.Chart3().AddPoint(run.RepeatIndex, x, run.MaxLoad);
+    program.Chart3().AddPoint(Chart3Series::LoadCurve(run.RepeatIndex), x, run.MaxLoad);
   }
 
-  DrawStrainMarks(run, program.Curve.CurveLength, program.Chart1().Series(5));
+  DrawStrainMarks(run, program.Curve.CurveLength,
+                  program.Chart1().Series(Chart1Series::StrainMarks));
 
   UpdateStrainRates(run, N);
   StepSections(run.ElasticStrain, run.PlasticStrain, run.StrainRate, N, run.TimeStep,
                run.TemperatureFactor, program.Curve);
 
-  if (run.ProbeEnabled) RunProbeIfDue(run, program);
+  if (run.ProbeEnabled)
+    RunProbeIfDue(run, {program.Profile, program.Curve, program.Board.DecimalSeparator(),
+                        program.Chart3(), program.Image2, program.Labels});
 
   {
     TSavedFaults saved;
@@ -248,7 +170,7 @@ bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
                            std::string(Texts::ProgressPrefix) + std::to_string(run.Cycle) +
                                std::string(Texts::ProgressSuffix));
 
-  const bool goesOn = StopTests(run, program);
+  const bool goesOn = StopTests(run, program.Board, profile, program.Curve.CurveLength);
   if (goesOn && host.StopRequested()) throw TCommandError(std::string(Messages::Interrupted));
   return goesOn;
 }

@@ -7,29 +7,35 @@
 #include "display/Texts.h"
 #include "platform/Arithmetic.h"
 #include "platform/TextConversion.h"
-#include "simulation/LoadingCycle.h"
+#include "simulation/SectionStep.h"
 
 namespace necksim {
 
 namespace {
-// Base levels of the five result curves on Chart3 (series 4 to 8), as fractions of the
-// reference load over 264.
-constexpr int BaseLevel[9] = {0, 0, 0, 0, 119, 152, 185, 85, 52};
+// Base levels of the five result curves on Chart3, in 264ths of the reference load.
+constexpr int BaseLevelMAverage = 119, BaseLevelMHomogeneous = 152, BaseLevelMLocal = 185,
+              BaseLevelE = 85, BaseLevelA = 52;
 
-double Base(const TRunState& run, int series) {
-  return Store(static_cast<Real>(BaseLevel[series]) * run.ReferenceLoad / 264);
+double Base(const TRunState& run, int level) {
+  return Store(static_cast<Real>(level) * run.ReferenceLoad / 264);
 }
 
-void Prepare(TRunState& run, TProgram& program, int N) {
-  TChart& chart3 = program.Chart3();
-  chart3.ClearSeries(2);
-  chart3.ClearSeries(3);
-  chart3.ClearSeries(9);
+void Prepare(TRunState& run, const TProbeContext& ctx, int N) {
+  TChart& chart3 = ctx.Chart3;
+  chart3.ClearSeries(Chart3Series::ProbeLoad);
+  chart3.ClearSeries(Chart3Series::ProbeRateProgram);
+  chart3.ClearSeries(Chart3Series::Secant);
   // Scale marks at x = -0.3 (the double) and 0, in their fixed order.
-  for (double x : {-0.3, 0.0})
-    for (int series : {7, 8}) chart3.AddPoint(series, x, Base(run, series));
-  for (double x : {-0.3, 0.0})
-    for (int series : {4, 5, 6}) chart3.AddPoint(series, x, Base(run, series));
+  using namespace Chart3Series;
+  for (double x : {-0.3, 0.0}) {
+    chart3.AddPoint(MeasuredE, x, Base(run, BaseLevelE));
+    chart3.AddPoint(MeasuredA, x, Base(run, BaseLevelA));
+  }
+  for (double x : {-0.3, 0.0}) {
+    chart3.AddPoint(MAverage, x, Base(run, BaseLevelMAverage));
+    chart3.AddPoint(MHomogeneous, x, Base(run, BaseLevelMHomogeneous));
+    chart3.AddPoint(MLocal, x, Base(run, BaseLevelMLocal));
+  }
   TProbeState& p = run.Probe;
   for (int k = 1; k <= N; ++k) {
     p.ProbeStrainRate[k] = run.StrainRate[k];
@@ -99,7 +105,7 @@ void ProbeRatesOnce(TProbeState& p, int N, int H) {
   }
 }
 
-void Step(TRunState& run, TProgram& program, int N, int H) {
+void Step(TRunState& run, const TProbeContext& ctx, int N, int H) {
   TProbeState& p = run.Probe;
   const double V = run.LoadingRate;
   CheckedLoop([&] { ProbeLoadsOnce<false>(p, run, N); }, [] {},
@@ -120,22 +126,22 @@ void Step(TRunState& run, TProgram& program, int N, int H) {
               [&] { ProbeRatesOnce<true>(p, N, H); });
 
   StepSections(p.ProbeElasticStrain, p.ProbePlasticStrain, p.ProbeStrainRate, N, run.TimeStep,
-               run.TemperatureFactor, program.Curve);
+               run.TemperatureFactor, ctx.Curve);
 
   p.ProbeElongation[1] = run.Elongation;
   if (H < ProbeSteps)
     p.ProbeElongation[H + 1] =
         Store(p.ProbeElongation[H] + static_cast<Real>(p.ProbeRate) * run.TimeStep);
 
-  TChart& chart3 = program.Chart3();
+  TChart& chart3 = ctx.Chart3;
   const double x = Store(run.Elongation - 0.21L + static_cast<Real>(H) / 2500);
-  chart3.AddPoint(2, x, p.ProbeMaxLoad[H]);
-  chart3.AddPoint(3, Store(run.Elongation - 0.21L), run.MaxLoad);
-  chart3.AddPoint(3, x,
+  chart3.AddPoint(Chart3Series::ProbeLoad, x, p.ProbeMaxLoad[H]);
+  chart3.AddPoint(Chart3Series::ProbeRateProgram, Store(run.Elongation - 0.21L), run.MaxLoad);
+  chart3.AddPoint(Chart3Series::ProbeRateProgram, x,
                   Store(run.MaxLoad - 0.15L * run.MaxLoad *
                                           atanl(10 * (1 - static_cast<Real>(p.ProbeRate) / V))));
 
-  Capture(run, program.Profile, H);
+  Capture(run, ctx.Profile, H);
 
   if (H > 350 && p.mk2 == 0 &&
       (1 + static_cast<Real>(p.ProbeElongation[H])) * p.ProbeMaxLoad[H] > p.ReferenceTrueLoad) {
@@ -149,14 +155,14 @@ std::string Text(std::string_view prefix, double value, int precision, int decim
   return std::string(prefix) + FormatFixed(value, precision, decimals, separator);
 }
 
-void Results(TRunState& run, TProgram& program, std::int64_t probePeriod) {
+void Results(TRunState& run, const TProbeContext& ctx, std::int64_t probePeriod) {
   TProbeState& p = run.Probe;
-  const char sep = program.Board.DecimalSeparator();
+  const char sep = ctx.DecimalSeparator;
   const Real V = run.LoadingRate;
   const Real RM = run.RateMultiplier;
-  const Real halfD = static_cast<Real>(program.Profile.MinDiameter) / 2;
+  const Real halfD = static_cast<Real>(ctx.Profile.MinDiameter) / 2;
 
-  program.Image2.TextOut(10, 150, Text(Texts::ProbeMk2, p.mk2, 5, 0, sep));
+  ctx.NoticeBoard.TextOut(10, 150, Text(Texts::ProbeMk2, p.mk2, 5, 0, sep));
 
   if (p.mk2 != 0) {
     const Real S1 = p.Stretch1, S2 = p.Stretch2, P1 = p.Pcp1, P2 = p.Pcp2;
@@ -179,32 +185,34 @@ void Results(TRunState& run, TProgram& program, std::int64_t probePeriod) {
   // The guards' ratios are not stored: a fault in one surfaces here at the latest.
   CheckFaults();
   if (static_cast<std::int64_t>(run.Cycle) + 1 == probePeriod) {
-    program.Labels.Set(0, Text(Texts::Label1Prefix, p.MLocal, 4, 2, sep));
-    program.Labels.Set(1, Text(Texts::Label2Prefix, p.MHomogeneous, 4, 2, sep));
-    program.Labels.Set(2, Text(Texts::Label3Prefix, p.MAverage, 4, 2, sep));
-    program.Labels.Set(3, Text(Texts::Label4Prefix, p.MeasuredE, 6, 0, sep));
-    program.Labels.Set(4, Text(Texts::Label5Prefix, p.MeasuredA, 5, 1, sep));
+    ctx.Labels.Set(0, Text(Texts::Label1Prefix, p.MLocal, 4, 2, sep));
+    ctx.Labels.Set(1, Text(Texts::Label2Prefix, p.MHomogeneous, 4, 2, sep));
+    ctx.Labels.Set(2, Text(Texts::Label3Prefix, p.MAverage, 4, 2, sep));
+    ctx.Labels.Set(3, Text(Texts::Label4Prefix, p.MeasuredE, 6, 0, sep));
+    ctx.Labels.Set(4, Text(Texts::Label5Prefix, p.MeasuredA, 5, 1, sep));
   }
 
-  TChart& chart3 = program.Chart3();
+  TChart& chart3 = ctx.Chart3;
   const Real RL = run.ReferenceLoad;
   const double x = run.Elongation;
-  chart3.AddPoint(4, x, Store(119 * RL / 264 + RL / 4 * p.MAverage));
-  chart3.AddPoint(5, x, Store(152 * RL / 264 + RL / 4 * atanl(p.MHomogeneous)));
-  chart3.AddPoint(6, x, Store(185 * RL / 264 + RL / 4 * atanl(p.MLocal)));
-  chart3.AddPoint(7, x, Store(85 * RL / 264 + RL * p.MeasuredE / 70000));
-  chart3.AddPoint(8, x, Store(52 * RL / 264 + RL * p.MeasuredA / 800));
+  using namespace Chart3Series;
+  chart3.AddPoint(MAverage, x, Store(BaseLevelMAverage * RL / 264 + RL / 4 * p.MAverage));
+  chart3.AddPoint(MHomogeneous, x,
+                  Store(BaseLevelMHomogeneous * RL / 264 + RL / 4 * atanl(p.MHomogeneous)));
+  chart3.AddPoint(MLocal, x, Store(BaseLevelMLocal * RL / 264 + RL / 4 * atanl(p.MLocal)));
+  chart3.AddPoint(MeasuredE, x, Store(BaseLevelE * RL / 264 + RL * p.MeasuredE / 70000));
+  chart3.AddPoint(MeasuredA, x, Store(BaseLevelA * RL / 264 + RL * p.MeasuredA / 800));
 
-  chart3.AddPoint(9, Store(run.Elongation - 0.21L + 0.012L), p.Pcp1);
-  chart3.AddPoint(9, Store(run.Elongation - 0.21L + static_cast<Real>(p.mk2) / 2500), p.Pcp2);
+  chart3.AddPoint(Secant, Store(run.Elongation - 0.21L + 0.012L), p.Pcp1);
+  chart3.AddPoint(Secant, Store(run.Elongation - 0.21L + static_cast<Real>(p.mk2) / 2500), p.Pcp2);
 
-  program.Image2.TextOut(10, 45, Text(Texts::ProbeE, p.MeasuredE, 7, 1, sep));
-  program.Image2.TextOut(10, 60, Text(Texts::ProbeA, p.MeasuredA, 7, 1, sep));
-  program.Image2.TextOut(10, 75, Text(Texts::ProbeMLocal, p.MLocal, 5, 3, sep));
-  program.Image2.TextOut(10, 90, Text(Texts::ProbeMHomogeneous, p.MHomogeneous, 5, 3, sep));
-  program.Image2.TextOut(10, 105, Text(Texts::ProbeMAverage, p.MAverage, 5, 3, sep));
-  program.Image2.TextOut(10, 120, Text(Texts::ProbePcp1, p.Pcp1, 5, 1, sep));
-  program.Image2.TextOut(10, 135, Text(Texts::ProbePcp2, p.Pcp2, 5, 1, sep));
+  ctx.NoticeBoard.TextOut(10, 45, Text(Texts::ProbeE, p.MeasuredE, 7, 1, sep));
+  ctx.NoticeBoard.TextOut(10, 60, Text(Texts::ProbeA, p.MeasuredA, 7, 1, sep));
+  ctx.NoticeBoard.TextOut(10, 75, Text(Texts::ProbeMLocal, p.MLocal, 5, 3, sep));
+  ctx.NoticeBoard.TextOut(10, 90, Text(Texts::ProbeMHomogeneous, p.MHomogeneous, 5, 3, sep));
+  ctx.NoticeBoard.TextOut(10, 105, Text(Texts::ProbeMAverage, p.MAverage, 5, 3, sep));
+  ctx.NoticeBoard.TextOut(10, 120, Text(Texts::ProbePcp1, p.Pcp1, 5, 1, sep));
+  ctx.NoticeBoard.TextOut(10, 135, Text(Texts::ProbePcp2, p.Pcp2, 5, 1, sep));
 }
 }  // namespace
 
@@ -227,15 +235,15 @@ std::int64_t ProbePeriodOf(const TRunState& run) {
                          (static_cast<Real>(run.TimeStep) * run.LoadingRate));
 }
 
-void RunProbeIfDue(TRunState& run, TProgram& program) {
+void RunProbeIfDue(TRunState& run, const TProbeContext& ctx) {
   const std::int64_t probePeriod = ProbePeriodOf(run);
   if (CheckedMod(static_cast<std::int64_t>(run.Cycle) + 1, probePeriod) != 0) return;
 
-  const int N = program.Profile.SectionCount;
-  Prepare(run, program, N);
-  for (int H = 1; H <= ProbeSteps; ++H) Step(run, program, N, H);
+  const int N = ctx.Profile.SectionCount;
+  Prepare(run, ctx, N);
+  for (int H = 1; H <= ProbeSteps; ++H) Step(run, ctx, N, H);
   RecoveryPoint(run.Probe, run.TimeStep);
-  Results(run, program, probePeriod);
+  Results(run, ctx, probePeriod);
 
   const TProbeState& p = run.Probe;
   run.CompletedProbes.push_back({run.Cycle, run.Elongation, p.mk2, p.Pcp1, p.Pcp2, p.MeasuredE,

@@ -21,7 +21,8 @@ struct TProgress {
 class TRepaintHost {
  public:
   virtual ~TRepaintHost() = default;
-  // The immediate repaint of step 13 of the cycle. Runs with the floating-point flags saved.
+  // The immediate repaint, once per cycle after the strain step (and the probe, when one is due)
+  // and before the elongation. Runs with the floating-point flags saved.
   virtual void Repaint(const TProgress& progress) = 0;
   // Asked at the end of every cycle; true ends the command with "Расчёт прерван пользователем".
   virtual bool StopRequested() { return false; }

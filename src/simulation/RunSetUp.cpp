@@ -20,21 +20,15 @@ void SetUpRun(TRunState& run, TProgram& program) {
   run.CurveTemperature = board.ReadReal(Cells::CurveTemperature);
   run.MeasureStep = board.ReadReal(Cells::MeasureStep);
 
-  run.TemperatureFactor = Store(expl((1000 / static_cast<Real>(run.CurveTemperature) -
-                                      1000 / static_cast<Real>(run.BaseTemperature)) *
-                                     run.ActivationEnergy / 16.62L));
+  run.TemperatureFactor =
+      TemperatureFactorOf(run.CurveTemperature, run.BaseTemperature, run.ActivationEnergy);
 
-  // The smallest table index whose temperature-scaled relaxation reaches the loading rate; the
-  // loop always runs to the end of the curve.
-  const TRelaxationCurve& curve = program.Curve;
+  // The smallest table index whose temperature-scaled relaxation reaches the loading rate.
   run.SteadyStrainIndex = 0;
-  for (std::int32_t m = 1; m <= curve.CurveLength; ++m) {
-    const double x =
-        Store(run.LoadingRate -
-              run.TemperatureFactor * (curve.Entry(m) * static_cast<Real>(run.TemperatureFactor) *
-                                       (static_cast<Real>(m) / 100000)));
-    if (x <= 0 && run.SteadyStrainIndex == 0) run.SteadyStrainIndex = m;
-  }
+  ScanSteadyStrain(program.Curve, run.LoadingRate, run.TemperatureFactor,
+                   [&run](std::int32_t m, Real) {
+                     if (run.SteadyStrainIndex == 0) run.SteadyStrainIndex = m;
+                   });
 
   const TSpecimenProfile& profile = program.Profile;
   const Real D = profile.MinDiameter;
@@ -44,23 +38,37 @@ void SetUpRun(TRunState& run, TProgram& program) {
   TChart& chart2 = program.Chart2();
   TChart& chart3 = program.Chart3();
   TChart& chart4 = program.Chart4();
-  chart3.ClearSeries(0);
+  chart3.ClearSeries(Chart3Series::ReferenceLine);
   for (int j = 0; j <= 22; ++j)
-    chart3.AddPoint(0, Store(static_cast<Real>(j) / 20), run.ReferenceLoad);
-  for (int index = 0; index <= 7; ++index) chart4.ClearSeries(index);
-  for (int index = 1; index <= 6; ++index) chart3.ClearSeries(index);
+    chart3.AddPoint(Chart3Series::ReferenceLine, Store(static_cast<Real>(j) / 20),
+                    run.ReferenceLoad);
+  // The limit curves and the first three repeats' diameters; repeats 4 to 6 keep theirs until
+  // they run again.
+  for (int index = Chart4Series::ThickestLimit; index <= Chart4Series::Thinnest(3); ++index)
+    chart4.ClearSeries(index);
+  for (int repeat = 1; repeat <= 6; ++repeat) chart3.ClearSeries(Chart3Series::LoadCurve(repeat));
 
   const Real thickest = D + 2 * static_cast<Real>(profile.Heterogeneity) / 1000;
   for (int i = 0; i <= 250; ++i) {
-    chart2.AddPoint(0, i, profile.SectionCount);
+    chart2.AddPoint(Chart2Series::SectionCountLine, i, profile.SectionCount);
     const double strain = Store(static_cast<Real>(i) / 250);
-    chart4.AddPoint(0, strain, Store(thickest / sqrtl(1 + static_cast<Real>(i) / 250)));
-    chart4.AddPoint(1, strain, Store(D / sqrtl(1 + static_cast<Real>(i) / 250)));
+    chart4.AddPoint(Chart4Series::ThickestLimit, strain,
+                    Store(thickest / sqrtl(1 + static_cast<Real>(i) / 250)));
+    chart4.AddPoint(Chart4Series::ThinnestLimit, strain,
+                    Store(D / sqrtl(1 + static_cast<Real>(i) / 250)));
   }
 
   run.ProbeEnabled = false;
   run.RateStepSwitch = 0;
   run.RepeatIndex = 0;
+}
+
+double TemperatureFactorOf(Real curveTemperature, Real temperature, std::int32_t activationEnergy) {
+  return Store(expl((1000 / curveTemperature - 1000 / temperature) * activationEnergy / 16.62L));
+}
+
+Real RepeatTemperature(const TRunState& run) {
+  return static_cast<Real>(run.RepeatIndex - 1) * run.TemperatureStep + run.BaseTemperature;
 }
 
 double SectionStiffness(const TSpecimenProfile& profile, double youngModulus, int k) {

@@ -6,6 +6,7 @@
 #include "platform/Arithmetic.h"
 #include "platform/CommandError.h"
 #include "simulation/LoadingCycle.h"
+#include "simulation/SectionStep.h"
 
 namespace necksim::testing {
 namespace {
