@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,6 +18,8 @@
 #include "simulation/LoadingCycle.h"
 #include "simulation/Program.h"
 #include "simulation/RunSetUp.h"
+#include "yardstick/BareCycle.h"
+#include "yardstick/ProductInputs.h"
 
 namespace necksim {
 namespace {
@@ -124,6 +128,73 @@ void BM_LongRunCycles(benchmark::State& state) {
       static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LongRunCycles)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The yardstick: the same long run as the cycle's bare arithmetic on pre-converted numbers
+// (bench/yardstick), sharing no code with the product.
+struct TBareRun {
+  bare::TBareInputs Inputs;
+  bare::TBareState Start;
+};
+
+std::unique_ptr<TBareRun> PrepareBare(benchmark::State& state, const TCells& cells) {
+  auto program = MakeProgram(cells);
+  PressOrFail(state, *program, TCommand::Heterogeneity);
+  PressOrFail(state, *program, TCommand::Curve);
+  auto run = std::make_unique<TRunState>();
+  TFaultScope faults;
+  SetUpRun(*run, *program);
+  StartRepeat(*run, *program);
+  auto prepared = std::make_unique<TBareRun>();
+  prepared->Inputs = bare::InputsOf(*run, *program);
+  prepared->Start = bare::StartState(prepared->Inputs);
+  return prepared;
+}
+
+void BM_LongRunBare(benchmark::State& state) {
+  const auto prepared = PrepareBare(state, LongRun(state.range(0)));
+  std::int64_t cycles = 0;
+  for (auto _ : state) {
+    bare::TBareState run = prepared->Start;
+    cycles += bare::RunRepeat(prepared->Inputs, run);
+    benchmark::DoNotOptimize(run.Elongation);
+  }
+  state.counters["per_cycle"] = benchmark::Counter(
+      static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LongRunBare)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The long run's Execute press and the yardstick, timed in turn within every iteration, so that
+// load from other processes on the machine falls on both; "ratio" is the median of the
+// per-iteration quotients (the reported time is the press's).
+void BM_LongRunVsBare(benchmark::State& state) {
+  using TClock = std::chrono::steady_clock;
+  const TCells cells = LongRun(state.range(0));
+  const auto prepared = PrepareBare(state, cells);
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    auto program = MakeProgram(cells);
+    PressOrFail(state, *program, TCommand::Heterogeneity);
+    PressOrFail(state, *program, TCommand::Curve);
+    bare::TBareState run = prepared->Start;
+    const auto t0 = TClock::now();
+    bare::RunRepeat(prepared->Inputs, run);
+    const auto t1 = TClock::now();
+    PressOrFail(state, *program, TCommand::Execute);
+    const auto t2 = TClock::now();
+    benchmark::DoNotOptimize(run.Elongation);
+    const std::chrono::duration<double> bareTime = t1 - t0, pressTime = t2 - t1;
+    state.SetIterationTime(pressTime.count());
+    ratios.push_back(pressTime.count() / bareTime.count());
+  }
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_LongRunVsBare)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LargeSpecimen(benchmark::State& state) {
   RunLong(state, LongRun(state.range(0), {{{4, 1}, "199"}, {{3, 9}, "1999"}}));
