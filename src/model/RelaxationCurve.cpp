@@ -8,6 +8,7 @@
 
 #include "display/Board.h"
 #include "display/Chart.h"
+#include "model/MatchedRateSearch.h"
 #include "platform/Arithmetic.h"
 #include "platform/CommandError.h"
 
@@ -112,10 +113,10 @@ void Raise(int flags) {
 }
 
 // For every e the smallest i at which strain times rate at T' reaches the value at T and e. The
-// values W2(i) do not depend on e, so they are formed once, and the scan stops at the first
-// qualifying i: nothing after it changes t, X1 or X2. A fault in forming some W2 would have been
-// met in the full scan of e = 1, so its flags are raised there: those of W2(1..t) before X1 is
-// stored, all of them before the points of e = 1.
+// values W2(i) do not depend on e, so they are formed once; the first qualifying i is found in
+// their running maxima (TMatchedRateSearch): nothing after it changes t, X1 or X2. A fault in
+// forming some W2 would have been met in the full scan of e = 1, so its flags are raised there:
+// those of W2(1..t) before X1 is stored, all of them before the points of e = 1.
 void MatchedRatePass(const TCurveInputs& in, const TFactors& f, const TRelaxationCurve& curve,
                      TChart& chart1) {
   constexpr int Faults = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
@@ -129,15 +130,22 @@ void MatchedRatePass(const TCurveInputs& in, const TFactors& f, const TRelaxatio
   }
   std::feclearexcept(FE_ALL_EXCEPT);
 
+  // From e = 2 on, every W2 was formed without a fault (else e = 1 has thrown), so the search of
+  // the running maxima finds the scan's i without the scan's comparisons.
+  TMatchedRateSearch search(W2);
   double X1 = 0, X2 = 0;
   for (std::int32_t e = 1; e <= n; ++e) {
     const double W1 = Store(f.Up * curve.RelaxationTable[e] * f.Down * e);
     std::int32_t t = -1;
-    for (std::int32_t i = 1; i <= n; ++i) {
-      if (!(W1 - W2[i] > 0)) {
-        t = i;
-        break;
+    if (e == 1) {
+      for (std::int32_t i = 1; i <= n; ++i) {
+        if (!(W1 - W2[i] > 0)) {
+          t = i;
+          break;
+        }
       }
+    } else {
+      t = search.FirstNotBelow(W1);
     }
     if (t != -1) {
       if (e == 1) Raise(flags.UpTo(t));

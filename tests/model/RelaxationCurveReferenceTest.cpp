@@ -9,10 +9,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "CurveFixture.h"
+#include "model/MatchedRateSearch.h"
 
 namespace necksim::testing {
 namespace {
@@ -153,6 +156,94 @@ TEST_F(RelaxationCurveReference, StrainsWithoutAMatchKeepThePreviousEnergies) {
     return;
   }
   FAIL() << "no candidate board has a strain without a match";
+}
+
+// Boards whose rate curves rise, fall back and rise again, so that the i found for successive e
+// jumps both ways, and the longest curve.
+TEST_F(RelaxationCurveReference, BoardsWithDentsAndTheLongestCurveGiveTheSameBits) {
+  struct TBoardEdit {
+    TCell Cell;
+    const char* Text;
+  };
+  const std::vector<std::vector<TBoardEdit>> boards = {
+      {{CurveCell::EpsMax, "2000"}},
+      {{CurveCell::EpsMax, "1500"}, {CurveCell::Ampl, "0.9"}, {CurveCell::Krut, "0.3"}},
+      {{CurveCell::EpsMax, "800"},
+       {CurveCell::Position, "200"},
+       {CurveCell::Ampl, "3"},
+       {CurveCell::Krut, "0.05"},
+       {CurveCell::Shift, "7"}},
+      {{CurveCell::EpsMax, "600"}, {CurveCell::H, "400"}, {CurveCell::T, "900"}},
+      {{CurveCell::EpsMax, "1"}},
+  };
+  for (std::size_t b = 0; b < boards.size(); ++b) {
+    SCOPED_TRACE("board " + std::to_string(b));
+    Board.FillDefaults();
+    for (const TBoardEdit& edit : boards[b]) Set(edit.Cell, edit.Text);
+    ExpectSameAsReference(LiteralCurve(Board));
+  }
+}
+
+// The search against the scan it replaces, on values the command cannot form without a fault
+// (infinities, NaN) as well as ties, signed zeros and e without any qualifying i.
+std::int32_t LiteralScan(const std::vector<Real>& w2, double w1) {
+  for (std::size_t i = 1; i < w2.size(); ++i)
+    if (!(w1 - w2[i] > 0)) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+TEST(MatchedRateSearch, FindsTheScansFirstIndex) {
+  const Real inf = std::numeric_limits<Real>::infinity();
+  const Real nan = std::numeric_limits<Real>::quiet_NaN();
+  const double dinf = std::numeric_limits<double>::infinity();
+  const double dnan = std::numeric_limits<double>::quiet_NaN();
+  struct TCase {
+    const char* Name;
+    std::vector<Real> W2;  // entry 0 unused
+  };
+  const std::vector<TCase> cases = {
+      {"empty", {0}},
+      {"one", {0, 2}},
+      {"rising", {0, 1, 2, 3, 4, 5}},
+      {"falling", {0, 5, 4, 3, 2, 1}},
+      {"ties", {0, 1, 3, 3, 2, 3, 5, 5}},
+      {"signed zeros", {0, -0.0L, 0.0L, -1, 0.5L}},
+      {"infinity inside", {0, 1, inf, 2, inf, 3}},
+      {"minus infinity", {0, -inf, -inf, -1, 4}},
+      {"NaN inside", {0, 1, 2, nan, 10, 20}},
+      {"NaN first", {0, nan, 1, 2}},
+      {"NaN after infinity", {0, 3, inf, nan, 1}},
+      {"tiny differences", {0, 1.0L, 1.0L + 0x1p-63L, 1.0L + 0x1p-62L, 0x1p-16440L}},
+  };
+  const std::vector<double> queries = {0,   -0.0, 1,    2,     2.5,   3,         5,
+                                       100, -1,   dinf, -dinf, dnan,  0x1p-1074, 1.0 + 0x1p-52,
+                                       0.5, 4,    20,   21,    1e308, -1e308};
+  for (const TCase& test : cases) {
+    SCOPED_TRACE(test.Name);
+    // One search object for all queries, in order and then backwards: the walk from the previous
+    // end is part of what is checked.
+    TMatchedRateSearch search(test.W2);
+    for (double w1 : queries) EXPECT_EQ(search.FirstNotBelow(w1), LiteralScan(test.W2, w1)) << w1;
+    for (auto q = queries.rbegin(); q != queries.rend(); ++q)
+      EXPECT_EQ(search.FirstNotBelow(*q), LiteralScan(test.W2, *q)) << *q;
+  }
+}
+
+// Long random sequences with jumps both ways: the galloping walk against the scan.
+TEST(MatchedRateSearch, RandomSequencesAgreeWithTheScan) {
+  std::mt19937_64 random(20261222);
+  std::uniform_real_distribution<double> step(-1.0, 3.0);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<Real> w2(1 + 1 + random() % 700, 0);
+    Real level = 0;
+    for (std::size_t i = 1; i < w2.size(); ++i) w2[i] = level += static_cast<Real>(step(random));
+    TMatchedRateSearch search(w2);
+    for (int q = 0; q < 500; ++q) {
+      const double w1 = step(random) * static_cast<double>(w2.size());
+      ASSERT_EQ(search.FirstNotBelow(w1), LiteralScan(w2, w1)) << w1;
+    }
+  }
 }
 
 }  // namespace
