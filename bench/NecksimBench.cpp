@@ -143,7 +143,8 @@ std::unique_ptr<TBareRun> PrepareBare(benchmark::State& state, const TCells& cel
   auto run = std::make_unique<TRunState>();
   TFaultScope faults;
   SetUpRun(*run, *program);
-  StartRepeat(*run, *program);
+  StartRepeat(*run, program->Board, program->Mode, program->Curve, program->Profile,
+              program->Chart2());
   auto prepared = std::make_unique<TBareRun>();
   prepared->Inputs = bare::InputsOf(*run, *program);
   prepared->Start = bare::StartState(prepared->Inputs);

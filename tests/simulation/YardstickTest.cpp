@@ -57,7 +57,8 @@ TEST_P(TYardstickTest, EndStateEqualsTheLoadingCycle) {
   TRunState run;
   TFaultScope faults;
   SetUpRun(run, *Program);
-  StartRepeat(run, *Program);
+  StartRepeat(run, Program->Board, Program->Mode, Program->Curve, Program->Profile,
+              Program->Chart2());
   const bare::TBareInputs inputs = bare::InputsOf(run, *Program);
   bare::TBareState state = bare::StartState(inputs);
 
