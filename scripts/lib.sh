@@ -20,6 +20,14 @@ fonts-liberation
 fonts-dejavu-core
 jq
 gnuplot-nox
+pybind11-dev
+python3-dev
+python3-numpy
+python3-pandas
+python3-matplotlib
+python3-distributed
+python3-pytest
+python3-jsonschema
 "
 
 necksim_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

@@ -219,6 +219,11 @@ void WriteStateJson(const TProgram& program, std::ostream& out) {
   out << '\n';
 }
 
+void WriteRunJson(const TRunRecord& run, std::ostream& out) {
+  TJsonWriter json(out);
+  WriteRun(json, run);
+}
+
 void WriteChartCsv(const TChart& chart, std::ostream& out) {
   out << "series,x,y\n";
   for (int index = 0; index < chart.SeriesCount(); ++index) {

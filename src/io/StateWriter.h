@@ -9,8 +9,13 @@ namespace necksim {
 
 class TProgram;
 class TChart;
+struct TRunRecord;
 
 void WriteStateJson(const TProgram& program, std::ostream& out);
+
+// One press's run record alone, exactly as the state writes it under "run" (the Python module
+// hands it out after each press without writing the whole state).
+void WriteRunJson(const TRunRecord& run, std::ostream& out);
 
 // Header "series,x,y", one row per point, series in index order, points in stored order,
 // numbers with '.' whatever the locale.

@@ -1,0 +1,41 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""necksim: the tension-test simulator's exact core from Python.
+
+A simulated uniaxial tension test of a cylindrical specimen with a slightly non-uniform
+cross-section: its sections, a relaxation-rate curve, loading cycles, a neck forming, and in the
+m, E, A mode a stress-relaxation probe. The numbers are exactly those of the ``necksim`` batch
+interface (80-bit extended arithmetic, rounded to double where the model keeps a value).
+
+    import necksim
+    p = necksim.Program()
+    p.set("Heterogeneity", 60)          # µm
+    for command in ("heterogeneity", "curve", "execute"):
+        p.press(command)
+    print(p.presses[-1].run.repeats[0].Elongation)
+
+Parameters (``Program.set``; units as listed, the board checks nothing):
+"""
+
+from ._necksim import version as __version__
+from ._program import (CHARTS, MODES, PARAMETERS, Program, cell_address, mode_index,
+                       nearest_name, typed_text)
+from ._records import PressRecord, ProbeRecord, Record, RepeatRecord, RunRecord
+
+
+def describe_parameters():
+    """The 24 board parameters as lines "Name (column, row): meaning [unit], range"."""
+    lines = []
+    for name, cell in PARAMETERS.items():
+        unit = f" [{cell['unit']}]" if cell["unit"] else ""
+        kind = "integer" if cell["integer"] else "real"
+        limits = f", {cell['range']}" if cell["range"] else ""
+        lines.append(f"{name} ({cell['column']}, {cell['row']}), {kind}{unit}{limits}: "
+                     f"{cell['meaning']}")
+    return "\n".join(lines)
+
+
+__doc__ += "\n".join("    " + line for line in describe_parameters().splitlines()) + "\n"
+
+__all__ = ["CHARTS", "MODES", "PARAMETERS", "PressRecord", "ProbeRecord", "Program", "Record",
+           "RepeatRecord", "RunRecord", "cell_address", "describe_parameters", "mode_index",
+           "nearest_name", "typed_text"]

@@ -1,0 +1,256 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The Program class: one simulator program, as one batch run of ``necksim`` holds it."""
+
+import json
+import math
+import numbers
+import os
+
+from . import _necksim
+from ._records import PressRecord, Record
+
+#: The 24 value cells of the board, in board order: name -> dict(name, column, row, integer,
+#: caption, default, unit, range, meaning).
+PARAMETERS = {cell["name"]: cell for cell in _necksim.board_cells()}
+
+MODES = tuple(name for name, _ in _necksim.modes())
+_MODE_INDEX = dict(_necksim.modes())
+_MODE_NAME = {index: name for name, index in _necksim.modes()}
+
+# The batch interface's command names; "profile" is the heterogeneity command's other name.
+_COMMANDS = {"heterogeneity": 0, "profile": 0, "curve": 1, "execute": 2}
+CHARTS = ("Chart1", "Chart2", "Chart3", "Chart4")
+BOARD_COLUMNS = 5
+BOARD_ROWS = 12
+
+
+def _distance(a, b):
+    """Edit distance (insertions, deletions, substitutions), letter case ignored."""
+    a, b = a.lower(), b.lower()
+    previous = list(range(len(b) + 1))
+    for i, ca in enumerate(a, 1):
+        current = [i]
+        for j, cb in enumerate(b, 1):
+            current.append(min(previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (ca != cb)))
+        previous = current
+    return previous[-1]
+
+
+def nearest_name(name, names):
+    """The name of ``names`` closest to ``name`` (edit distance, case ignored; the first on a
+    tie)."""
+    return min(names, key=lambda candidate: _distance(name, candidate))
+
+
+def _unknown(kind, name, names):
+    return KeyError(f"unknown {kind} {name!r} (did you mean {nearest_name(name, names)!r}?)")
+
+
+def cell_address(key):
+    """The (column, row) of a parameter name or of a (column, row) pair: columns 1 to 4, rows 0
+    to 11, as ``--set C,R=TEXT`` takes them. An unknown name raises KeyError naming the nearest
+    name; a cell outside the board ValueError."""
+    if isinstance(key, str):
+        cell = PARAMETERS.get(key)
+        if cell is None:
+            raise _unknown("parameter", key, PARAMETERS)
+        return cell["column"], cell["row"]
+    if isinstance(key, tuple) and len(key) == 2 and all(
+            isinstance(part, numbers.Integral) and not isinstance(part, bool) for part in key):
+        column, row = int(key[0]), int(key[1])
+        if not (1 <= column < BOARD_COLUMNS and 0 <= row < BOARD_ROWS):
+            raise ValueError(f"cell {(column, row)} is outside columns 1 to {BOARD_COLUMNS - 1} "
+                             f"and rows 0 to {BOARD_ROWS - 1}")
+        return column, row
+    raise TypeError(f"a cell is a parameter name or a (column, row) pair, not {key!r}")
+
+
+_INTEGER_CELLS = {(cell["column"], cell["row"]) for cell in PARAMETERS.values() if cell["integer"]}
+
+
+def typed_text(value, address, decimal_separator="."):
+    """The text typed into the cell at ``address`` for ``value``: a text as it is, an int as its
+    digits, a float as its shortest round-trip text with ``decimal_separator`` (an integral float
+    into an integer cell as its digits). A bool is a TypeError, a float that is not finite a
+    ValueError."""
+    if isinstance(value, str):
+        return value
+    if isinstance(value, bool) or type(value).__name__ == "bool_":
+        raise TypeError(f"a board value is a text or a number, not the bool {value!r}")
+    if isinstance(value, numbers.Integral):
+        return str(int(value))
+    if isinstance(value, numbers.Real):
+        number = float(value)
+        if not math.isfinite(number):
+            raise ValueError(f"a board value must be finite, not {number!r}")
+        if address in _INTEGER_CELLS and number.is_integer():
+            return str(int(number))
+        return _necksim.shortest_double(number).replace(".", decimal_separator)
+    raise TypeError(f"a board value is a text or a number, not {type(value).__name__}")
+
+
+def mode_index(mode):
+    """The selector index of a mode name ("none", "rate", "temperature", "mea"); None is
+    "none". Anything else raises ValueError."""
+    if mode is None:
+        return -1
+    if not isinstance(mode, str) or mode not in _MODE_INDEX:
+        raise ValueError(f"unknown mode {mode!r} ({', '.join(MODES)})")
+    return _MODE_INDEX[mode]
+
+
+class Program:
+    """One simulator program, set up exactly as a batch run of ``necksim`` sets up its own.
+
+    ``Program(decimal_separator=".")`` writes the board's defaults with that separator ('.' or
+    ','); options then apply in the order they are called, as the batch options do::
+
+        p = necksim.Program()
+        p.set("LoadingRate", 2.2)          # or p.set((1, 3), "2.2")
+        p.mode = "rate"
+        for command in ("heterogeneity", "curve", "execute"):
+            record = p.press(command)
+        x, y = p.series("Chart3", 0)
+
+    The numbers are those of the batch interface bit for bit. A press runs with the interpreter
+    lock released, so threads run presses of different programs in parallel; a program is used
+    by one thread at a time (another thread's call waits). Ctrl+C ends a long press at the end of
+    its cycle and raises KeyboardInterrupt (the press stays recorded, with the interruption
+    text as its error)."""
+
+    def __init__(self, decimal_separator="."):
+        if not isinstance(decimal_separator, str):
+            raise TypeError("decimal_separator is '.' or ','")
+        self._core = _necksim.Program(decimal_separator)
+
+    @property
+    def decimal_separator(self):
+        """The separator the board's real cells are read and typed with, '.' or ','."""
+        return self._core.decimal_separator
+
+    def set(self, cell, value):
+        """Types ``value`` into a board cell, as ``--set`` does.
+
+        ``cell`` is a parameter name (``"LoadingRate"``, see ``necksim.PARAMETERS`` and
+        ``necksim.describe_parameters()``) or a ``(column, row)`` pair (columns 1 to 4, rows 0 to
+        11). ``value`` is a text, typed as it is, or a number: an int as its digits, a float as
+        its shortest round-trip text with the program's separator (an integral float into an
+        integer cell as its digits). The board checks nothing: a text a command cannot read
+        makes that command end with its error. Units are the parameter's (``PARAMETERS[name]
+        ["unit"]``): mm, µm, 1/s, K, kG/mm², kJ/mol, 1e-5 strain units."""
+        address = cell_address(cell)
+        self._core.set_cell(*address, typed_text(value, address, self.decimal_separator))
+
+    def get(self, cell):
+        """The text in a board cell (a parameter name or a (column, row) pair, column 0 to 4)."""
+        if isinstance(cell, tuple) and len(cell) == 2 and cell[0] == 0:
+            return self._core.cell(0, int(cell[1]))
+        return self._core.cell(*cell_address(cell))
+
+    @property
+    def board(self):
+        """All 60 cell texts, 12 rows of 5 columns (column 0: the group titles), as the JSON
+        state's ``board``."""
+        return self._core.board()
+
+    @property
+    def parameters(self):
+        """The 24 value cells' texts by parameter name, in board order."""
+        return {name: self._core.cell(cell["column"], cell["row"])
+                for name, cell in PARAMETERS.items()}
+
+    @property
+    def mode(self):
+        """The selected mode: "none" (a single run), "rate" (repeats at loading rates scaled by
+        RateMultiplier), "temperature" (repeats at temperatures stepped by TemperatureStep) or
+        "mea" (a single run with relaxation probes for m, E and A). Setting another text raises
+        ValueError; None selects "none"."""
+        return _MODE_NAME[self._core.mode]
+
+    @mode.setter
+    def mode(self, mode):
+        self._core.mode = mode_index(mode)
+
+    def press(self, command):
+        """Presses a button: "heterogeneity" (or "profile"), "curve" or "execute". Returns the
+        PressRecord: ``error`` (the message box text, None when the command ended normally) and,
+        for execute, ``run`` (a RunRecord: repeats with loading rate in 1/s, time step in s, last
+        cycle, elongation, stop text; probes with E in kG/mm², A in 1/s and the three m). A
+        command that ends with an error returns its record, as the batch interface goes on; an
+        unknown command raises ValueError. Ctrl+C raises KeyboardInterrupt."""
+        if not isinstance(command, str) or command not in _COMMANDS:
+            raise ValueError(f"unknown command {command!r} (heterogeneity, curve, execute)")
+        self._core.press(_COMMANDS[command])
+        return PressRecord(*self._core.press_record(self._core.press_count() - 1))
+
+    @property
+    def presses(self):
+        """Every press so far, as PressRecords in order."""
+        return [PressRecord(*self._core.press_record(i)) for i in range(self._core.press_count())]
+
+    @property
+    def profile(self):
+        """The specimen profile of the last heterogeneity press: SectionCount, MinDiameter (mm),
+        Heterogeneity (µm), ThickestSection, ThinnestSection (1-based section numbers) and
+        Deviation, a numpy int32 array of all 200 entries in µm (section k at index k - 1)."""
+        return Record(self._core.profile())
+
+    @property
+    def relaxation_table(self):
+        """The relaxation-rate table, a numpy float64 array of all 2000 entries in 1/s: entry k
+        (elastic strain k·1e-5) at index k - 1. Entries above ``curve_length`` keep what a
+        longer curve left there."""
+        return self._core.relaxation_table()
+
+    @property
+    def curve_length(self):
+        """epsmax of the last curve press: the number of valid relaxation_table entries."""
+        return self._core.curve_length()
+
+    def series_count(self, chart):
+        """The number of series of "Chart1" .. "Chart4"."""
+        return self._core.series_count(self._chart_index(chart))
+
+    def series(self, chart, index):
+        """The points of series ``index`` (0-based) of ``chart`` ("Chart1" .. "Chart4") as two
+        numpy float64 arrays x, y, copied (the charts change with the next press). Chart1: the
+        relaxation curve, x elastic strain in 1e-5, y log10 of the rate in 1/s; Chart3: the
+        load curve of repeat index, x elongation (the first 1 % stretched thirty times, minus
+        0.01), y load in kG; Chart2 and Chart4: the specimen's diameter curves in mm along its
+        sections. An unknown chart raises KeyError, a series it does not have IndexError."""
+        return self._core.series(self._chart_index(chart), int(index))
+
+    @staticmethod
+    def _chart_index(chart):
+        if chart not in CHARTS:
+            raise _unknown("chart", str(chart), CHARTS)
+        return CHARTS.index(chart)
+
+    @property
+    def labels(self):
+        """Label1 .. Label5 over Chart3, where the probe writes m, E (kG/mm²) and A (1/s)."""
+        return self._core.labels()
+
+    @property
+    def notice_board(self):
+        """The notice board's texts in drawing order: dicts x, y (pixels) and text."""
+        return self._core.notice_board()
+
+    def state_json(self):
+        """The whole state as ``necksim-state/1`` JSON text, as ``necksim --json`` writes it."""
+        return self._core.state_json()
+
+    def state(self):
+        """The whole state as the dictionary ``json.loads`` makes of ``necksim --json``'s file:
+        board, presses, profile, relaxation table, every chart series, labels, notice board and
+        specimen picture."""
+        return json.loads(self.state_json())
+
+    def save(self, path):
+        """Writes the JSON state to ``path`` (complete or not at all: written beside it and
+        renamed). Raises OSError."""
+        self._core.save(os.fspath(path))
+
+    def __repr__(self):
+        return (f"<necksim.Program mode={self.mode!r} presses={self._core.press_count()} "
+                f"decimal_separator={self.decimal_separator!r}>")

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// necksim._necksim: the compiled part of the Python package. It holds the core's program and its
+// cell table; the package's pure-Python modules give them their Python face (names, typing of
+// values, records, tables), so the documented interface lives in necksim/*.py.
+
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <string>
+
+#include "PyProgram.h"
+#include "Version.h"
+#include "display/BoardCells.h"
+#include "io/JsonWriter.h"
+#include "platform/Arithmetic.h"
+#include "simulation/Mode.h"
+
+namespace py = pybind11;
+using namespace necksim;
+using necksim::python::TPyProgram;
+
+namespace {
+void SetMxcsr(std::uint32_t value) {
+  __asm__ __volatile__("ldmxcsr %0" : : "m"(value));
+}
+
+py::list BoardCellTable() {
+  py::list cells;
+  for (const TBoardCell& cell : BoardCells) {
+    py::dict entry;
+    entry["name"] = std::string(cell.Name);
+    entry["column"] = cell.Address.Column;
+    entry["row"] = cell.Address.Row;
+    entry["integer"] = cell.Reader == TCellReader::Integer;
+    entry["caption"] = std::string(cell.Caption);
+    entry["default"] = cell.Default;
+    entry["unit"] = std::string(cell.Unit);
+    entry["range"] = std::string(cell.Range);
+    entry["meaning"] = std::string(cell.Meaning);
+    cells.append(entry);
+  }
+  return cells;
+}
+
+py::list ModeNames() {
+  py::list names;
+  for (TMode mode : AllModes)
+    names.append(py::make_tuple(std::string(ModeName(mode)), static_cast<int>(mode)));
+  return names;
+}
+}  // namespace
+
+PYBIND11_MODULE(_necksim, module) {
+  module.doc() = "The compiled core of necksim; use the necksim package, not this module.";
+  module.attr("version") = NECKSIM_VERSION;
+
+  module.def("board_cells", &BoardCellTable,
+             "The 24 value cells: name, column, row, integer reader, caption, default, unit, "
+             "range and meaning.");
+  module.def("modes", &ModeNames, "(name, selector index) of every mode.");
+  module.def(
+      "shortest_double",
+      [](double value) {
+        if (!std::isfinite(value))
+          throw py::value_error("a board value must be finite, not " + ShortestDouble(value));
+        return ShortestDouble(value);
+      },
+      "The shortest text that reads back to the same double, '.' as separator.");
+  module.def(
+      "float_control", []() { return py::make_tuple(X87ControlWord(), Mxcsr()); },
+      "(x87 control word, MXCSR) of the calling thread.");
+  module.def(
+      "set_float_control",
+      [](unsigned short x87, std::uint32_t mxcsr) {
+        SetX87ControlWord(x87);
+        SetMxcsr(mxcsr);
+      },
+      "Sets the calling thread's x87 control word and MXCSR (tests use it to play a host that "
+      "changed them).");
+
+  py::class_<TPyProgram>(module, "Program")
+      .def(py::init<const std::string&>(), py::arg("decimal_separator") = ".")
+      .def_property_readonly("decimal_separator",
+                             [](const TPyProgram& p) { return std::string(1, p.Separator()); })
+      .def("set_cell", &TPyProgram::SetCell)
+      .def("cell", &TPyProgram::Cell)
+      .def("board", &TPyProgram::Board)
+      .def_property("mode", &TPyProgram::Mode, &TPyProgram::SetMode)
+      .def("press", &TPyProgram::Press)
+      .def("press_count", &TPyProgram::PressCount)
+      .def("press_record", &TPyProgram::PressRecord)
+      .def("profile", &TPyProgram::Profile)
+      .def("relaxation_table", &TPyProgram::RelaxationTable)
+      .def("curve_length", &TPyProgram::CurveLength)
+      .def("series_count", &TPyProgram::SeriesCount)
+      .def("series", &TPyProgram::Series)
+      .def("labels", &TPyProgram::Labels)
+      .def("notice_board", &TPyProgram::NoticeBoard)
+      .def("state_json", &TPyProgram::StateJson)
+      .def("save", &TPyProgram::Save);
+}

@@ -1,0 +1,245 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PyProgram.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "PythonHost.h"
+#include "display/Board.h"
+#include "io/StateWriter.h"
+#include "simulation/Commands.h"
+
+namespace necksim::python {
+
+namespace {
+const TChart& ChartAt(const TProgram& program, int chart) {
+  if (chart < 0 || chart >= static_cast<int>(program.Charts.size()))
+    throw py::index_error("chart " + std::to_string(chart) + " is outside 0 to 3");
+  return program.Charts[static_cast<std::size_t>(chart)];
+}
+
+void CheckCell(int column, int row) {
+  if (!TBoard::IsCell(column, row))
+    throw py::value_error("cell (" + std::to_string(column) + ", " + std::to_string(row) +
+                          ") is outside columns 0 to " + std::to_string(BoardColumns - 1) +
+                          " and rows 0 to " + std::to_string(BoardRows - 1));
+}
+
+py::object RunJson(const std::optional<TRunRecord>& run) {
+  if (!run) return py::none();
+  std::ostringstream text;
+  WriteRunJson(*run, text);
+  return py::str(text.str());
+}
+
+py::object Optional(const std::optional<std::string>& text) {
+  if (!text) return py::none();
+  return py::str(*text);
+}
+}  // namespace
+
+TPyProgram::TPyProgram(const std::string& decimalSeparator)
+    : Program(std::make_unique<TProgram>()) {
+  if (decimalSeparator != "." && decimalSeparator != ",")
+    throw py::value_error("decimal_separator must be '.' or ',', not '" + decimalSeparator + "'");
+  DecimalSeparator = decimalSeparator[0];
+  // As a batch run starts: the separator first, then the first activation writes the defaults.
+  Program->Board.SetDecimalSeparator(DecimalSeparator);
+  FormActivate(*Program);
+}
+
+void TPyProgram::SetCell(int column, int row, std::string text) {
+  CheckCell(column, row);
+  WithProgram([&](TProgram& program) {
+    program.Board.SetCell(column, row, std::move(text));
+    return 0;
+  });
+}
+
+std::string TPyProgram::Cell(int column, int row) {
+  CheckCell(column, row);
+  return WithProgram([&](TProgram& program) { return program.Board.Cell(column, row); });
+}
+
+py::list TPyProgram::Board() {
+  return WithProgram([&](TProgram& program) {
+    py::list rows;
+    for (int row = 0; row < BoardRows; ++row) {
+      py::list cells;
+      for (int column = 0; column < BoardColumns; ++column)
+        cells.append(py::str(program.Board.Cell(column, row)));
+      rows.append(cells);
+    }
+    return rows;
+  });
+}
+
+int TPyProgram::Mode() {
+  return WithProgram([](TProgram& program) { return static_cast<int>(program.Mode); });
+}
+
+void TPyProgram::SetMode(int index) {
+  const std::optional<TMode> mode = ModeFromIndex(index);
+  if (!mode) throw py::value_error("mode index " + std::to_string(index) + " is outside -1 to 2");
+  WithProgram([&](TProgram& program) {
+    program.Mode = *mode;
+    return 0;
+  });
+}
+
+py::tuple TPyProgram::Press(int command) {
+  if (command < 0 || command > static_cast<int>(TCommand::Execute))
+    throw py::value_error("command " + std::to_string(command) + " is outside 0 to 2");
+  return WithProgram([&](TProgram& program) {
+    TPythonHost host;
+    std::optional<std::string> error;
+    {
+      py::gil_scoped_release release;
+      error = necksim::Press(program, static_cast<TCommand>(command), host);
+    }
+    if (host.RestoreError()) throw py::error_already_set();
+    return py::make_tuple(Optional(error), RunJson(program.Presses.back().Run));
+  });
+}
+
+std::size_t TPyProgram::PressCount() {
+  return WithProgram([](TProgram& program) { return program.Presses.size(); });
+}
+
+py::tuple TPyProgram::PressRecord(std::size_t index) {
+  return WithProgram([&](TProgram& program) {
+    if (index >= program.Presses.size())
+      throw py::index_error("press " + std::to_string(index) + " of " +
+                            std::to_string(program.Presses.size()));
+    const TPressRecord& press = program.Presses[index];
+    return py::make_tuple(py::str(std::string(CommandName(press.Command))), Optional(press.Error),
+                          RunJson(press.Run));
+  });
+}
+
+py::dict TPyProgram::Profile() {
+  return WithProgram([](TProgram& program) {
+    const TSpecimenProfile& profile = program.Profile;
+    py::array_t<std::int32_t> deviation(MaxSections);
+    auto out = deviation.mutable_unchecked<1>();
+    for (int k = 1; k <= MaxSections; ++k) out(k - 1) = profile.Deviation[k];
+    py::dict result;
+    result["SectionCount"] = profile.SectionCount;
+    result["MinDiameter"] = profile.MinDiameter;
+    result["Heterogeneity"] = profile.Heterogeneity;
+    result["ThickestSection"] = profile.ThickestSection;
+    result["ThinnestSection"] = profile.ThinnestSection;
+    result["Deviation"] = deviation;
+    return result;
+  });
+}
+
+py::array_t<double> TPyProgram::RelaxationTable() {
+  return WithProgram([](TProgram& program) {
+    py::array_t<double> table(MaxCurveLength);
+    auto out = table.mutable_unchecked<1>();
+    for (int k = 1; k <= MaxCurveLength; ++k) out(k - 1) = program.Curve.RelaxationTable[k];
+    return table;
+  });
+}
+
+int TPyProgram::CurveLength() {
+  return WithProgram([](TProgram& program) { return program.Curve.CurveLength; });
+}
+
+int TPyProgram::SeriesCount(int chart) {
+  return WithProgram([&](TProgram& program) { return ChartAt(program, chart).SeriesCount(); });
+}
+
+py::tuple TPyProgram::Series(int chart, int index) {
+  return WithProgram([&](TProgram& program) {
+    const TChart& target = ChartAt(program, chart);
+    if (index < 0 || index >= target.SeriesCount())
+      throw py::index_error(std::string(target.Style().Name) + " has no series " +
+                            std::to_string(index) + " (0 to " +
+                            std::to_string(target.SeriesCount() - 1) + ")");
+    const TSeries& series = target.Series(index);
+    py::array_t<double> x(static_cast<py::ssize_t>(series.Size()));
+    py::array_t<double> y(static_cast<py::ssize_t>(series.Size()));
+    double* xs = x.mutable_data();
+    double* ys = y.mutable_data();
+    py::ssize_t at = 0;
+    series.ForEachPoint([&](TPoint point) {
+      xs[at] = point.X;
+      ys[at] = point.Y;
+      ++at;
+    });
+    return py::make_tuple(x, y);
+  });
+}
+
+py::tuple TPyProgram::Labels() {
+  return WithProgram([](TProgram& program) {
+    py::tuple labels(TLabels::Count);
+    for (std::size_t i = 0; i < TLabels::Count; ++i) labels[i] = py::str(program.Labels[i]);
+    return labels;
+  });
+}
+
+py::list TPyProgram::NoticeBoard() {
+  return WithProgram([](TProgram& program) {
+    py::list texts;
+    for (const TDrawOp& op : program.Image2.Operations()) {
+      py::dict text;
+      text["x"] = op.X;
+      text["y"] = op.Y;
+      text["text"] = py::str(op.Text);
+      texts.append(text);
+    }
+    return texts;
+  });
+}
+
+std::string TPyProgram::StateJson() {
+  return WithProgram([](TProgram& program) {
+    py::gil_scoped_release release;
+    std::ostringstream text;
+    WriteStateJson(program, text);
+    return std::move(text).str();
+  });
+}
+
+void TPyProgram::Save(const std::string& path) {
+  namespace fs = std::filesystem;
+  WithProgram([&](TProgram& program) {
+    int error = 0;
+    {
+      py::gil_scoped_release release;
+      const fs::path target(path);
+      fs::path temporary = target;
+      temporary += ".part";
+      {
+        errno = 0;
+        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        if (file) WriteStateJson(program, file);
+        file.flush();
+        if (!file) error = errno != 0 ? errno : EIO;
+      }
+      std::error_code renamed;
+      if (error == 0) fs::rename(temporary, target, renamed);
+      if (error == 0 && renamed) error = renamed.value();
+      if (error != 0) {
+        std::error_code ignored;
+        fs::remove(temporary, ignored);
+      }
+    }
+    if (error != 0) {
+      errno = error;
+      PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+      throw py::error_already_set();
+    }
+    return 0;
+  });
+}
+
+}  // namespace necksim::python

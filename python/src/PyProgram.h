@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// One program of the core as the Python module holds it: the program and the lock that lets one
+// thread at a time use it. Every method that touches the program waits for that lock with the
+// interpreter lock released (a press holds the program for seconds and takes the interpreter
+// lock now and then for its signal checks), and a press runs with the interpreter lock released,
+// so Python threads run presses of different programs in parallel.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "simulation/Program.h"
+
+namespace necksim::python {
+
+namespace py = pybind11;
+
+class TPyProgram {
+ public:
+  explicit TPyProgram(const std::string& decimalSeparator);
+
+  char Separator() const { return DecimalSeparator; }
+
+  void SetCell(int column, int row, std::string text);
+  std::string Cell(int column, int row);
+  py::list Board();
+
+  int Mode();
+  void SetMode(int index);
+
+  // Runs the command; returns (error text or None, the run record's JSON or None). A Python
+  // exception raised by a signal handler during the press (KeyboardInterrupt) is raised after
+  // the press has been recorded.
+  py::tuple Press(int command);
+  std::size_t PressCount();
+  // (command name, error text or None, run record JSON or None) of press `index`.
+  py::tuple PressRecord(std::size_t index);
+
+  py::dict Profile();
+  py::array_t<double> RelaxationTable();
+  int CurveLength();
+  int SeriesCount(int chart);
+  py::tuple Series(int chart, int index);
+  py::tuple Labels();
+  py::list NoticeBoard();
+
+  // The JSON state, as the batch interface writes it.
+  std::string StateJson();
+  // Writes the JSON state to `path` through a temporary file beside it, renamed over it once
+  // complete: a failed write leaves no truncated state behind. Raises OSError.
+  void Save(const std::string& path);
+
+ private:
+  // Calls `use` with the program locked; waits for the lock with the interpreter lock released.
+  template <typename Use>
+  auto WithProgram(Use&& use) {
+    std::unique_lock<std::mutex> lock(Mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+      py::gil_scoped_release release;
+      lock.lock();
+    }
+    return use(*Program);
+  }
+
+  std::unique_ptr<TProgram> Program;
+  std::mutex Mutex;
+  char DecimalSeparator;
+};
+
+}  // namespace necksim::python

@@ -1,0 +1,141 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Presses from Python threads: the interpreter lock is released while a command runs, a program
+# is used by one thread at a time, and each press sets the floating-point control it needs
+# whatever the calling thread had set.
+import threading
+import time
+
+import pytest
+
+import necksim
+from conftest import exact_state
+
+FULL = ("heterogeneity", "curve", "execute")
+# About half a second of loading cycles (a slow rate, no neck-rate stop before the cycle limit).
+SLOW = {"LoadingRate": 0.01, "NeckRateLimit": 1000, "ElongationTarget": 100,
+        "CycleLimit": 200000}
+
+
+def finished(parameters=(), mode="none"):
+    program = necksim.Program()
+    for name, value in dict(parameters).items():
+        program.set(name, value)
+    program.mode = mode
+    for command in FULL:
+        program.press(command)
+    return program
+
+
+def in_thread(work):
+    result = {}
+
+    def target():
+        try:
+            result["value"] = work()
+        except BaseException as error:  # handed to the test's thread
+            result["error"] = error
+
+    thread = threading.Thread(target=target)
+    thread.start()
+    thread.join(timeout=120)
+    assert not thread.is_alive()
+    if "error" in result:
+        raise result["error"]
+    return result["value"]
+
+
+def test_other_threads_run_while_a_press_runs():
+    program = necksim.Program()
+    for name, value in SLOW.items():
+        program.set(name, value)
+    program.press("heterogeneity")
+    program.press("curve")
+    span = {}
+
+    def press():
+        span["start"] = time.monotonic()
+        program.press("execute")
+        span["end"] = time.monotonic()
+
+    thread = threading.Thread(target=press)
+    ticks = []
+    thread.start()
+    while thread.is_alive():
+        ticks.append(time.monotonic())
+        time.sleep(0.001)
+    thread.join()
+    inside = [t for t in ticks if span["start"] + 0.05 < t < span["end"] - 0.05]
+    assert span["end"] - span["start"] > 0.2
+    assert len(inside) > 10, "the main thread did not run during the press"
+
+
+def test_one_program_from_two_threads_runs_one_press_at_a_time():
+    program = necksim.Program()
+    for name, value in SLOW.items():
+        program.set(name, value)
+    program.press("heterogeneity")
+    program.press("curve")
+    threads = [threading.Thread(target=program.press, args=("execute",)) for _ in range(2)]
+    readers = [threading.Thread(target=program.state_json) for _ in range(2)]
+    for thread in threads + readers:
+        thread.start()
+    for thread in threads + readers:
+        thread.join(timeout=120)
+    runs = [press.run for press in program.presses[2:]]
+    assert len(runs) == 2 and runs[0] == runs[1]
+    assert runs[0].repeats[0].LastCycle == SLOW["CycleLimit"]
+
+
+def test_threads_give_the_sequential_bits():
+    cases = [({"Heterogeneity": h}, mode) for h in (30, 60) for mode in ("none", "rate", "mea")]
+    expected = [exact_state(finished(*case).state_json()) for case in cases]
+    results = [None] * len(cases)
+
+    def work(i):
+        results[i] = exact_state(finished(*cases[i]).state_json())
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(len(cases))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(timeout=120)
+    assert results == expected
+
+
+# x87 precision control 10b (53 bits), as some hosts set it; with flush-to-zero and
+# denormals-are-zero in MXCSR; with overflow and division traps unmasked.
+@pytest.mark.parametrize("x87,mxcsr", [(0x027F, 0x1F80), (0x037F, 0x9FC0), (0x0373, 0x1980)])
+def test_a_thread_with_other_float_control_gets_the_same_bits(x87, mxcsr):
+    reference = exact_state(finished(mode="mea").state_json())
+
+    def work():
+        necksim._necksim.set_float_control(x87, mxcsr)
+        try:
+            program = finished(mode="mea")
+            after = necksim._necksim.float_control()
+            return exact_state(program.state_json()), after
+        finally:
+            necksim._necksim.set_float_control(0x037F, 0x1F80)
+
+    state, after = in_thread(work)
+    assert state == reference
+    # The caller's control is back after every press (the status flags of MXCSR aside).
+    assert after[0] == x87 and after[1] & ~0x3F == mxcsr
+
+
+def test_a_failing_press_restores_the_float_control():
+    # 53 bits, and the traps of the faults the command reports unmasked: the command must still
+    # see them as flags, not as a signal.
+    def work():
+        necksim._necksim.set_float_control(0x0272, 0x1980)
+        try:
+            program = necksim.Program()
+            program.set("SectionCount", 1)  # ends with a floating-point fault
+            error = program.press("heterogeneity").error
+            return error, necksim._necksim.float_control()[0]
+        finally:
+            necksim._necksim.set_float_control(0x037F, 0x1F80)
+
+    error, x87 = in_thread(work)
+    assert error == "Invalid floating point operation."
+    assert x87 == 0x0272
