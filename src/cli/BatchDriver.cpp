@@ -13,9 +13,12 @@
 
 #include "Version.h"
 #include "cli/BatchOptions.h"
+#include "cli/ParameterList.h"
 #include "cli/Renderer.h"
 #include "cli/Summary.h"
 #include "io/JsonWriter.h"
+#include "io/ParameterFile.h"
+#include "io/RunFileWriter.h"
 #include "io/StateWriter.h"
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
@@ -101,6 +104,7 @@ class TProgressLine final : public TRepaintHost {
 int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
              TPngRenderer renderer) {
   TBatchOptions options;
+  std::vector<TParameterFile> loaded;  // the --load files, in order
   try {
     options = ParseBatchOptions(arguments);
     if (options.Help) {
@@ -111,12 +115,24 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
       out << "necksim " << NECKSIM_VERSION << '\n';
       return 0;
     }
+    if (options.ListParameters) {
+      WriteParameterList(out, *options.ListParameters == "json", LocaleSeparator());
+      return 0;
+    }
     if (options.JsonPath) CheckWritableFile(*options.JsonPath);
+    if (options.SaveRunPath) CheckWritableFile(*options.SaveRunPath);
     if (options.PngDirectory && renderer == nullptr)
       throw std::invalid_argument("--png is not available in this build (no window toolkit)");
     if (options.CsvDirectory) PrepareDirectory(*options.CsvDirectory);
     if (options.PngDirectory) PrepareDirectory(*options.PngDirectory);
+    // Every file is read before anything runs: a bad one is a usage error.
+    for (const TBatchAction& action : options.Actions)
+      if (action.Kind == TBatchAction::TKind::Load)
+        loaded.push_back(ReadParameterFile(action.Text));
   } catch (const std::invalid_argument& error) {
+    err << "necksim: " << error.what() << '\n';
+    return 2;
+  } catch (const TFileError& error) {
     err << "necksim: " << error.what() << '\n';
     return 2;
   }
@@ -128,6 +144,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
   bool failed = false;
   {
     TProgressLine progress;
+    auto nextLoaded = loaded.begin();
     for (const TBatchAction& action : options.Actions) {
       switch (action.Kind) {
         case TBatchAction::TKind::Set:
@@ -135,6 +152,9 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
           break;
         case TBatchAction::TKind::Mode:
           program->Mode = action.Mode;
+          break;
+        case TBatchAction::TKind::Load:
+          ApplyParameterFile(*program, *nextLoaded++);
           break;
         case TBatchAction::TKind::Press:
           if (Press(*program, action.Command, progress)) failed = true;
@@ -155,6 +175,15 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
         err << "necksim: writing '" << *options.JsonPath << "' failed\n";
         status = 2;
       }
+    }
+  }
+  if (options.SaveRunPath) {
+    std::ofstream file(*options.SaveRunPath, std::ios::binary);
+    WriteRunFile(program->Board, program->Mode, file);
+    file.close();
+    if (!file) {
+      err << "necksim: writing '" << *options.SaveRunPath << "' failed\n";
+      status = 2;
     }
   }
   if (options.CsvDirectory) {

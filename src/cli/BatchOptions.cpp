@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/BatchOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <stdexcept>
 
 #include "display/Board.h"
+#include "io/ParameterFile.h"
 
 namespace necksim {
 
@@ -17,13 +20,37 @@ int ParseSmallInt(std::string_view text, std::string_view what) {
   return value;
 }
 
-// "C,R=TEXT": column 1..4, row 0..11; TEXT may be empty and may hold '=' and ','.
+bool IsName(std::string_view text) {
+  if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  });
+}
+
+// "NAME=TEXT": a value cell by its name (case-sensitive).
+TBatchAction ParseNamedSet(std::string_view name, std::string text) {
+  const TBoardCell* cell = FindBoardCell(name);
+  if (cell == nullptr)
+    throw std::invalid_argument(
+        "unknown parameter '" + std::string(name) + "' in --set (did you mean '" +
+        std::string(NearestParameterName(name)) + "'? necksim --list-parameters shows them all)");
+  TBatchAction action;
+  action.Kind = TBatchAction::TKind::Set;
+  action.Column = cell->Address.Column;
+  action.Row = cell->Address.Row;
+  action.Text = std::move(text);
+  return action;
+}
+
+// "C,R=TEXT": column 1..4, row 0..11; TEXT may be empty and may hold '=' and ','. Or "NAME=TEXT".
 TBatchAction ParseSet(const std::string& value) {
   const auto equals = value.find('=');
+  if (equals != std::string::npos && IsName(std::string_view(value).substr(0, equals)))
+    return ParseNamedSet(std::string_view(value).substr(0, equals), value.substr(equals + 1));
   const auto comma = value.find(',');
   if (equals == std::string::npos || comma == std::string::npos || comma > equals)
     throw std::invalid_argument("malformed cell address in --set '" + value +
-                                "' (expected C,R=TEXT)");
+                                "' (expected C,R=TEXT or NAME=TEXT)");
   TBatchAction action;
   action.Kind = TBatchAction::TKind::Set;
   action.Column = ParseSmallInt(std::string_view(value).substr(0, comma), "column");
@@ -86,12 +113,24 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
       if (i + 1 >= arguments.size()) throw std::invalid_argument(name + " needs a value");
       return arguments[++i];
     };
-    if (name == "--set") {
+    if (name == "--list-parameters") {
+      const std::string format = inlineValue.value_or("text");
+      if (format != "text" && format != "json")
+        throw std::invalid_argument("--list-parameters takes text or json");
+      options.ListParameters = format;
+    } else if (name == "--set") {
       options.Actions.push_back(ParseSet(value()));
     } else if (name == "--mode") {
       options.Actions.push_back(ParseMode(value()));
     } else if (name == "--press") {
       options.Actions.push_back(ParsePress(value()));
+    } else if (name == "--load") {
+      TBatchAction action;
+      action.Kind = TBatchAction::TKind::Load;
+      action.Text = value();
+      options.Actions.push_back(std::move(action));
+    } else if (name == "--save-run") {
+      options.SaveRunPath = value();
     } else if (name == "--json") {
       options.JsonPath = value();
     } else if (name == "--csv") {
@@ -113,6 +152,8 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
       throw std::invalid_argument("unknown option '" + arguments[i] + "' (see --help)");
     }
   }
+  if (options.ListParameters && arguments.size() > 1)
+    throw std::invalid_argument("--list-parameters stands alone: it runs nothing");
   return options;
 }
 

@@ -12,9 +12,9 @@
 namespace necksim {
 
 struct TBatchAction {
-  enum class TKind { Set, Mode, Press } Kind = TKind::Set;
+  enum class TKind { Set, Mode, Press, Load } Kind = TKind::Set;
   int Column = 0, Row = 0;
-  std::string Text;                            // Set
+  std::string Text;                            // Set; Load: the file's path
   TMode Mode = TMode::None;                    // Mode
   TCommand Command = TCommand::Heterogeneity;  // Press
 };
@@ -25,6 +25,8 @@ struct TBatchOptions {
   std::optional<std::string> JsonPath;   // "-" is standard output
   std::optional<std::string> CsvDirectory;
   std::optional<std::string> PngDirectory;
+  std::optional<std::string> SaveRunPath;
+  std::optional<std::string> ListParameters;  // "text" or "json"
   bool Summary = false;
   bool Help = false;
   bool Version = false;

@@ -5,7 +5,47 @@
 #include <cmath>
 #include <string>
 
+#include "io/Utf8.h"
+
 namespace necksim {
+
+std::string JsonQuoted(std::string_view text) {
+  const std::string valid = ValidUtf8(text);
+  std::string out;
+  out.reserve(valid.size() + 2);
+  out += '"';
+  for (const char c : valid) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          static constexpr char hex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += hex[byte >> 4];
+          out += hex[byte & 15];
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
 
 std::string ShortestDouble(double value) {
   char buffer[64];
@@ -51,35 +91,7 @@ void TJsonWriter::Key(std::string_view key) {
 
 void TJsonWriter::String(std::string_view text) {
   Separate();
-  Out << '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"':
-        Out << "\\\"";
-        break;
-      case '\\':
-        Out << "\\\\";
-        break;
-      case '\n':
-        Out << "\\n";
-        break;
-      case '\r':
-        Out << "\\r";
-        break;
-      case '\t':
-        Out << "\\t";
-        break;
-      default:
-        if (byte < 0x20) {
-          static constexpr char hex[] = "0123456789abcdef";
-          Out << "\\u00" << hex[byte >> 4] << hex[byte & 15];
-        } else {
-          Out << c;
-        }
-    }
-  }
-  Out << '"';
+  Out << JsonQuoted(text);
 }
 
 void TJsonWriter::Number(double value) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,9 @@ class TJsonWriter {
   std::vector<bool> First;  // per open container: nothing written in it yet
   bool AfterKey = false;
 };
+
+// `text` as a JSON string literal, quotes included; ill-formed UTF-8 becomes U+FFFD.
+std::string JsonQuoted(std::string_view text);
 
 // The shortest decimal text that reads back to `value` ('.' as separator).
 std::string ShortestDouble(double value);

@@ -1,0 +1,195 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "io/ParameterFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "display/Board.h"
+#include "io/JsonCapture.h"
+#include "io/Utf8.h"
+#include "platform/CommandError.h"
+#include "platform/TextConversion.h"
+#include "simulation/Program.h"
+
+namespace necksim {
+
+namespace {
+using nlohmann::json;
+
+const std::set<std::string> RunFields{"format", "decimal_separator", "mode", "parameters"};
+const std::set<std::string> StateFields{"format", "decimal_separator", "mode", "board"};
+
+[[noreturn]] void Fail(const std::string& name, const std::string& problem) {
+  throw TFileError("'" + name + "': " + problem);
+}
+
+char SeparatorOf(const TCapturedObject& file, const std::string& name) {
+  const auto found = file.Fields.find("decimal_separator");
+  if (found == file.Fields.end()) return '.';
+  const json& value = found->second;
+  if (!value.is_string() || (value != "." && value != ","))
+    Fail(name, "\"decimal_separator\" must be \".\" or \",\"");
+  return value.get<std::string>()[0];
+}
+
+TParameterFile ReadRun(const TCapturedObject& file, const std::string& name) {
+  for (const std::string& key : file.Keys)
+    if (!RunFields.contains(key))
+      Fail(name, "unknown field '" + key + "' (a run file has format, decimal_separator, mode, " +
+                     "parameters)");
+  TParameterFile result;
+  result.DecimalSeparator = SeparatorOf(file, name);
+  if (const auto mode = file.Fields.find("mode"); mode != file.Fields.end()) {
+    const std::optional<TMode> found =
+        mode->second.is_string() ? ModeFromName(mode->second.get<std::string>()) : std::nullopt;
+    if (!found)
+      Fail(name, "unknown mode " +
+                     mode->second.dump(-1, ' ', false, json::error_handler_t::replace) +
+                     " (none, rate, temperature, mea)");
+    result.Mode = *found;
+  }
+  const auto parameters = file.Fields.find("parameters");
+  if (parameters == file.Fields.end()) return result;
+  if (!parameters->second.is_object()) Fail(name, "\"parameters\" must be an object");
+  for (const auto& [key, value] : parameters->second.items()) {
+    const TBoardCell* cell = FindBoardCell(std::string_view(key));
+    if (cell == nullptr)
+      Fail(name, "unknown parameter '" + key + "' (did you mean '" +
+                     std::string(NearestParameterName(key)) + "'?)");
+    if (!value.is_string())
+      Fail(name, "parameter '" + key + "' must be a text in quotes, e.g. " +
+                     json(value.dump(-1, ' ', false, json::error_handler_t::replace)).dump());
+    result.Cells.push_back({cell->Address, value.get<std::string>()});
+  }
+  return result;
+}
+
+TParameterFile ReadState(const TCapturedObject& file, const std::string& name) {
+  for (const std::string& key : StateFields)
+    if (!file.Keys.contains(key)) Fail(name, "the saved state has no \"" + key + "\" field");
+  TParameterFile result;
+  result.IsState = true;
+  result.DecimalSeparator = SeparatorOf(file, name);
+  const json& mode = file.Fields.at("mode");
+  const std::optional<TMode> found =
+      mode.is_number_integer() ? ModeFromIndex(mode.get<int>()) : std::nullopt;
+  if (!found) Fail(name, "\"mode\" must be -1, 0, 1 or 2");
+  result.Mode = *found;
+  const json& board = file.Fields.at("board");
+  bool shaped = board.is_array() && board.size() == BoardRows;
+  for (std::size_t row = 0; shaped && row < board.size(); ++row) {
+    shaped = board[row].is_array() && board[row].size() == BoardColumns;
+    for (std::size_t column = 0; shaped && column < board[row].size(); ++column)
+      shaped = board[row][column].is_string();
+  }
+  if (!shaped)
+    Fail(name, "\"board\" must be " + std::to_string(BoardRows) + " rows of " +
+                   std::to_string(BoardColumns) + " texts");
+  for (int row = 0; row < BoardRows; ++row)
+    for (int column = 0; column < BoardColumns; ++column)
+      result.Cells.push_back({{column, row}, board[row][column].get<std::string>()});
+  return result;
+}
+
+TParameterFile Read(std::istream& in, std::size_t size, const std::string& name) {
+  TCapturedObject file;
+  try {
+    file = CaptureTopLevel(in, [&](const std::string& key) {
+      // A run file's fields come early; a long state is only ever streamed past.
+      if (key == "parameters" && size > MaxRunFileSize)
+        Fail(name, "a run file is at most 1 MiB (this one has " + std::to_string(size) + " bytes)");
+      return key == "format" || key == "decimal_separator" || key == "mode" || key == "board" ||
+             key == "parameters";
+    });
+  } catch (const TFileError&) {
+    throw;
+  } catch (const std::exception& error) {
+    Fail(name, "not valid JSON (" + ValidUtf8(error.what()) + ")");
+  }
+  const auto format = file.Fields.find("format");
+  if (format == file.Fields.end())
+    Fail(name, "no \"format\" field (expected \"necksim-run/1\" or \"necksim-state/1\")");
+  if (format->second == RunFormat) {
+    if (size > MaxRunFileSize)
+      Fail(name, "a run file is at most 1 MiB (this one has " + std::to_string(size) + " bytes)");
+    return ReadRun(file, name);
+  }
+  if (format->second == StateFormat) return ReadState(file, name);
+  Fail(name, "unknown format " +
+                 format->second.dump(-1, ' ', false, json::error_handler_t::replace) +
+                 " (expected \"necksim-run/1\" or \"necksim-state/1\")");
+}
+
+int EditDistance(std::string_view a, std::string_view b) {
+  // Doubled costs, so that a difference of case alone costs half a substitution.
+  std::vector<int> previous(b.size() + 1), current(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = static_cast<int>(2 * j);
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    current[0] = static_cast<int>(2 * i);
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const char x = a[i - 1], y = b[j - 1];
+      const int substitution = x == y ? 0
+                                      : (std::tolower(static_cast<unsigned char>(x)) ==
+                                                 std::tolower(static_cast<unsigned char>(y))
+                                             ? 1
+                                             : 2);
+      current[j] = std::min({previous[j] + 2, current[j - 1] + 2, previous[j - 1] + substitution});
+    }
+    std::swap(previous, current);
+  }
+  return previous[b.size()];
+}
+}  // namespace
+
+TParameterFile ReadParameterFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::exists(path, error)) throw TFileError("'" + path + "': no such file");
+  if (!fs::is_regular_file(path, error)) throw TFileError("'" + path + "': not a regular file");
+  const auto size = static_cast<std::size_t>(fs::file_size(path, error));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw TFileError("'" + path + "': cannot be read");
+  return Read(in, size, path);
+}
+
+TParameterFile ParseParameterText(std::string_view text, const std::string& name) {
+  std::istringstream in{std::string(text)};
+  return Read(in, text.size(), name);
+}
+
+std::string_view NearestParameterName(std::string_view name) {
+  std::string_view best = BoardCells[0].Name;
+  int bestDistance = EditDistance(name, best);
+  for (const TBoardCell& cell : BoardCells) {
+    const int distance = EditDistance(name, cell.Name);
+    if (distance < bestDistance) best = cell.Name, bestDistance = distance;
+  }
+  return best;
+}
+
+std::string ConvertSeparator(TCellAddress address, const std::string& text, char from, char to) {
+  const TBoardCell* cell = FindBoardCell(address);
+  if (from == to || cell == nullptr || cell->Reader != TCellReader::Real) return text;
+  try {
+    TextToReal(text, from);
+  } catch (const TCommandError&) {
+    return text;
+  }
+  std::string converted = text;
+  std::replace(converted.begin(), converted.end(), from, to);
+  return converted;
+}
+
+void ApplyParameterFile(TProgram& program, const TParameterFile& file) {
+  TBoard& board = program.Board;
+  board.FillDefaults();
+  for (const TCellText& cell : file.Cells)
+    board.SetCell(
+        cell.Address.Column, cell.Address.Row,
+        ConvertSeparator(cell.Address, cell.Text, file.DecimalSeparator, board.DecimalSeparator()));
+  program.Mode = file.Mode;
+}
+
+}  // namespace necksim
