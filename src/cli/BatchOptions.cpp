@@ -164,6 +164,17 @@ starts with its defaults, the options are applied in the order given, then the o
 
   --set C,R=TEXT        type TEXT into board cell column C (1-4), row R (0-11)
                           necksim --set 3,7=5000 --press heterogeneity --press curve --press execute
+  --set NAME=TEXT       type TEXT into the value cell called NAME (see --list-parameters)
+                          necksim --set CycleLimit=5000 --set LoadingRate=0.5 --press execute
+  --list-parameters[=F] list the 24 value cells: name, cell, caption, unit, default, range,
+                        meaning; F is text (the default) or json; stands alone
+                          necksim --list-parameters=json
+  --load FILE           load a run file (necksim-run/1) or the board and mode of a saved state
+                        (necksim-state/1): all cells back to their defaults, the file's cells
+                        typed in, its mode selected; runs nothing
+                          necksim --load run.json --press heterogeneity --press curve --press execute
+  --save-run FILE       after everything else, write the 24 value cells and the mode as a run file
+                          necksim --mode rate --set RepeatCount=3 --save-run run.json
   --mode M              select the mode: none (-1), rate (0), temperature (1), mea (2)
                           necksim --mode rate --set 1,5=3 --press profile --press curve --press execute
   --press CMD           press a button: heterogeneity (or profile), curve, execute
