@@ -171,7 +171,7 @@ std::string_view NearestParameterName(std::string_view name) {
 
 std::string ConvertSeparator(TCellAddress address, const std::string& text, char from, char to) {
   const TBoardCell* cell = FindBoardCell(address);
-  if (from == to || cell == nullptr || cell->Reader != TCellReader::Real) return text;
+  if (from == to || cell == nullptr || cell->Reader != TCellReader::Double) return text;
   try {
     TextToReal(text, from);
   } catch (const TCommandError&) {
