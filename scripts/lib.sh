@@ -28,6 +28,11 @@ python3-matplotlib
 python3-distributed
 python3-pytest
 python3-jsonschema
+lintian
+dpkg-dev
+file
+gzip
+desktop-file-utils
 "
 
 necksim_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
