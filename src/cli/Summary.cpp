@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Summary.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 
 #include "Version.h"
+#include "io/ResultsTable.h"
 #include "platform/TextConversion.h"
 
 namespace necksim {
@@ -37,20 +39,19 @@ void Quoted(std::ostream& out, const char* indent, const std::string& text) {
   out << indent << '"' << text << "\"\n";
 }
 
-void WriteRepeat(std::ostream& out, const TRepeatRecord& repeat) {
+void WriteRepeat(std::ostream& out, const TRepeatRecord& repeat,
+                 const std::optional<std::string>& pressError) {
   out << "  repeat " << repeat.RepeatIndex << ": loading rate " << General(repeat.LoadingRate)
       << " 1/s, temperature factor " << General(repeat.TemperatureFactor) << ", time step "
       << General(repeat.TimeStep) << " s\n";
   out << "    last cycle " << repeat.LastCycle << ", elongation " << Elongation(repeat.Elongation)
       << '\n';
-  // The stop code (cycle_limit, neck_strain, small_strain, neck_rate, elongation_target,
-  // interrupted) belongs on the line before the stop text once the repeat record carries it.
-  if (repeat.StopMessage) {
-    out << "    stopped:\n";
+  const std::optional<std::string_view> code = StopCodeOf(repeat.StopMessage, pressError);
+  if (code) out << "    stopped: " << *code << '\n';
+  if (repeat.StopMessage)
     Quoted(out, "      ", *repeat.StopMessage);
-  } else {
+  else if (!code)
     out << "    cut short by the error\n";
-  }
 }
 
 void WriteProbe(std::ostream& out, const TProbeRecord& probe) {
@@ -77,7 +78,7 @@ void WriteSummary(const TProgram& program, std::ostream& out) {
     const TRunRecord& run = *press.Run;
     out << "  steady-strain index " << run.SteadyStrainIndex << ", reference load "
         << Load(run.ReferenceLoad) << '\n';
-    for (const TRepeatRecord& repeat : run.Repeats) WriteRepeat(out, repeat);
+    for (const TRepeatRecord& repeat : run.Repeats) WriteRepeat(out, repeat, press.Error);
     for (const TProbeRecord& probe : run.Probes) WriteProbe(out, probe);
   }
   const TSpecimenProfile& profile = program.Profile;

@@ -37,7 +37,7 @@ TEST(TSummaryTest, DefaultRun) {
                              "  repeat 1: loading rate 1.1 1/s, temperature factor 1, time step "
                              "0.0000585455 s\n"
                              "    last cycle 1400, elongation 0.0902 (9.02 %)\n"
-                             "    stopped:\n"
+                             "    stopped: cycle_limit\n"
                              "      \"исполнено зад-е число циклов\"\n" +
                              Tail);
 }
@@ -50,6 +50,16 @@ TEST(TSummaryTest, RateSeriesRoundsTheRatesAtTheirPrecision) {
             std::string::npos)
       << summary;
   EXPECT_EQ(summary.find("0000000"), std::string::npos) << summary;
+}
+
+TEST(TSummaryTest, StopCodeBeforeTheQuotedStopText) {
+  const std::string summary =
+      Summary({"--set", "CycleLimit=20000", "--set", "ElongationTarget=100"});
+  EXPECT_NE(summary.find("    last cycle 7779, elongation 0.5010 (50.10 %)\n"
+                         "    stopped: neck_rate\n"
+                         "      \"превышена скорость в шейке  \"\n"),
+            std::string::npos)
+      << summary;
 }
 
 TEST(TSummaryTest, ProbeValuesWithSiUnits) {
