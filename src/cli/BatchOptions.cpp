@@ -163,20 +163,20 @@ Without options, opens the simulator's window. With options, runs without a wind
 starts with its defaults, the options are applied in the order given, then the outputs are written.
 
   --set C,R=TEXT        type TEXT into board cell column C (1-4), row R (0-11)
-                          necksim --set 3,7=5000 --press heterogeneity --press curve --press execute
+                          necksim --set 3,7=5000 --press heterogeneity --press curve --press execute --summary
   --set NAME=TEXT       type TEXT into the value cell called NAME (see --list-parameters)
-                          necksim --set CycleLimit=5000 --set LoadingRate=0.5 --press execute
+                          necksim --set LoadingRate=0.5 --press heterogeneity --press curve --press execute --summary
   --list-parameters[=F] list the 24 value cells: name, cell, caption, unit, default, range,
                         meaning; F is text (the default) or json; stands alone
                           necksim --list-parameters=json
   --load FILE           load a run file (necksim-run/1) or the board and mode of a saved state
                         (necksim-state/1): all cells back to their defaults, the file's cells
                         typed in, its mode selected; runs nothing
-                          necksim --load run.json --press heterogeneity --press curve --press execute
+                          necksim --load run.json --press heterogeneity --press curve --press execute --summary
   --save-run FILE       after everything else, write the 24 value cells and the mode as a run file
                           necksim --mode rate --set RepeatCount=3 --save-run run.json
   --mode M              select the mode: none (-1), rate (0), temperature (1), mea (2)
-                          necksim --mode rate --set 1,5=3 --press profile --press curve --press execute
+                          necksim --mode rate --set 1,5=3 --press profile --press curve --press execute --json rate.json
   --press CMD           press a button: heterogeneity (or profile), curve, execute
                           necksim --press heterogeneity --json -
   --json FILE           write the whole state as necksim-state/1 JSON (- for standard output)
@@ -186,7 +186,7 @@ starts with its defaults, the options are applied in the order given, then the o
   --png DIR             render window.png, Chart1.png .. Chart4.png, Image1.png, Image2.png
                           necksim --press heterogeneity --png out
   --decimal-separator C the locale's decimal separator, '.' or ',' (applies from the start)
-                          necksim --decimal-separator , --set 1,3=0,5 --press execute
+                          necksim --decimal-separator , --set 1,3=0,5 --press heterogeneity --press curve --press execute --summary
   --summary             print a short summary of what was computed
                           necksim --press heterogeneity --press curve --press execute --summary
   --help                show this text

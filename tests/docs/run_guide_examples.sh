@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every shell example of the user guides as written, each block in a fresh folder, with the
-# freshly built necksim first on PATH. Usage: run_guide_examples.sh NECKSIM_BINARY GUIDE...
+# freshly built necksim first on PATH; then every example of `necksim --help`, each of which must
+# succeed and write something (to standard output or a file). The help's examples that read
+# run.json find one written by --save-run. Usage: run_guide_examples.sh NECKSIM_BINARY GUIDE...
 set -euo pipefail
 binary=$1
 shift
@@ -36,3 +38,22 @@ for guide in "$@"; do
 done
 echo "$blocks guide examples ran"
 [ "$blocks" -gt 0 ]
+
+examples=0
+while IFS= read -r example; do
+  work=$(mktemp -d)
+  echo "== --help: $example"
+  (cd "$work" && necksim --save-run run.json && touch -d '2000-01-01' run.json .stamp)
+  status=0
+  (cd "$work" && bash -euo pipefail -c "$example" >"$work/.out" 2>"$work/.err") || status=$?
+  written=$(cd "$work" && find . -newer .stamp ! -name .out ! -name .err ! -name . | head -n 1)
+  if [ "$status" -ne 0 ] || { [ ! -s "$work/.out" ] && [ -z "$written" ]; }; then
+    echo "FAILED: --help example (exit $status, wrote ${written:-nothing}): $example" >&2
+    cat "$work/.err" >&2
+    exit 1
+  fi
+  examples=$((examples + 1))
+  rm -rf "$work"
+done < <(necksim --help | sed -n 's/^ \{20,\}\(necksim .*\)$/\1/p')
+echo "$examples --help examples ran"
+[ "$examples" -gt 0 ]
