@@ -103,7 +103,11 @@ TSavedFaults::TSavedFaults() {
   std::fegetexceptflag(&saved, FE_ALL_EXCEPT);
   Flags = static_cast<unsigned short>(saved);
 }
+// Restoring reloads the whole floating-point environment (about as dear as a loading cycle's
+// arithmetic on a small specimen), so it is done only when the guarded code changed the flags;
+// every later read sees the same flags either way.
 TSavedFaults::~TSavedFaults() {
+  if (std::fetestexcept(FE_ALL_EXCEPT) == (Flags & FE_ALL_EXCEPT)) return;
   const std::fexcept_t saved = static_cast<std::fexcept_t>(Flags);
   std::feclearexcept(FE_ALL_EXCEPT);
   std::fesetexceptflag(&saved, FE_ALL_EXCEPT);

@@ -89,7 +89,7 @@ void DrawStrainMarks(const TRunState& run, std::int32_t curveLength, TSeries& se
 // tests before them have passed.
 bool StopTests(TRunState& run, const TBoard& board, const TSpecimenProfile& profile,
                std::int32_t curveLength) {
-  run.CycleLimit = board.ReadInteger(Cells::CycleLimit);
+  run.CycleLimit = run.CycleLimitCell.Read(board);
   auto stop = [&run](std::string_view message) {
     run.StopMessage = std::string(message);
     return false;
@@ -100,10 +100,10 @@ bool StopTests(TRunState& run, const TBoard& board, const TSpecimenProfile& prof
     return stop(Texts::StopNeckStrain);
   if (0.5L * run.LoadingRate * run.TimeStep >= run.ElasticStrain[profile.ThickestSection])
     return stop(Texts::StopThickStrain);
-  const double neckRateLimit = board.ReadReal(Cells::NeckRateLimit);
+  const double neckRateLimit = run.NeckRateLimitCell.Read(board);
   if (static_cast<Real>(neckRateLimit) * run.LoadingRate <= run.StrainRate[profile.ThinnestSection])
     return stop(Texts::StopNeckRate);
-  const double elongationTarget = board.ReadReal(Cells::ElongationTarget);
+  const double elongationTarget = run.ElongationTargetCell.Read(board);
   if (elongationTarget > run.Elongation) return true;
   return stop(Texts::StopElongation);
 }

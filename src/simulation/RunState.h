@@ -10,6 +10,7 @@
 
 #include <vector>
 
+#include "display/CachedCell.h"
 #include "model/SpecimenProfile.h"
 #include "simulation/RunRecord.h"
 
@@ -83,6 +84,11 @@ struct TRunState {
 
   // The last value read from the cycle-limit cell (progress reports only).
   std::int32_t CycleLimit = 0;
+
+  // The three cells of the stop tests, converted again only after the board changed.
+  TCachedCell<std::int32_t> CycleLimitCell{Cells::CycleLimit};
+  TCachedCell<double> NeckRateLimitCell{Cells::NeckRateLimit};
+  TCachedCell<double> ElongationTargetCell{Cells::ElongationTarget};
 
   TProbeState Probe;
   std::vector<TProbeRecord> CompletedProbes;
