@@ -20,6 +20,7 @@ from ._necksim import version as __version__
 from ._program import (CHARTS, MODES, PARAMETERS, Program, cell_address, mode_index,
                        nearest_name, typed_text)
 from ._records import PressRecord, ProbeRecord, Record, RepeatRecord, RunRecord
+from ._sweep import DEFAULT_PRESSES, MAX_POINTS, SweepPlan, results_frame, run, sweep
 
 
 def describe_parameters():
@@ -36,6 +37,7 @@ def describe_parameters():
 
 __doc__ += "\n".join("    " + line for line in describe_parameters().splitlines()) + "\n"
 
-__all__ = ["CHARTS", "MODES", "PARAMETERS", "PressRecord", "ProbeRecord", "Program", "Record",
-           "RepeatRecord", "RunRecord", "cell_address", "describe_parameters", "mode_index",
-           "nearest_name", "typed_text"]
+__all__ = ["CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES", "PARAMETERS", "PressRecord",
+           "ProbeRecord", "Program", "Record", "RepeatRecord", "RunRecord", "SweepPlan",
+           "cell_address", "describe_parameters", "mode_index", "nearest_name", "results_frame",
+           "run", "sweep", "typed_text"]

@@ -122,6 +122,8 @@ class Program:
         if not isinstance(decimal_separator, str):
             raise TypeError("decimal_separator is '.' or ','")
         self._core = _necksim.Program(decimal_separator)
+        # The options so far, as batch actions: the SweepId of results().
+        self._script = []
 
     @property
     def decimal_separator(self):
@@ -139,7 +141,9 @@ class Program:
         makes that command end with its error. Units are the parameter's (``PARAMETERS[name]
         ["unit"]``): mm, µm, 1/s, K, kG/mm², kJ/mol, 1e-5 strain units."""
         address = cell_address(cell)
-        self._core.set_cell(*address, typed_text(value, address, self.decimal_separator))
+        text = typed_text(value, address, self.decimal_separator)
+        self._core.set_cell(*address, text)
+        self._script.append(("set", *address, text))
 
     def get(self, cell):
         """The text in a board cell (a parameter name or a (column, row) pair, column 0 to 4)."""
@@ -170,6 +174,7 @@ class Program:
     @mode.setter
     def mode(self, mode):
         self._core.mode = mode_index(mode)
+        self._script.append(("mode", _MODE_NAME[self._core.mode]))
 
     def press(self, command):
         """Presses a button: "heterogeneity" (or "profile"), "curve" or "execute". Returns the
@@ -180,8 +185,31 @@ class Program:
         unknown command raises ValueError. Ctrl+C raises KeyboardInterrupt."""
         if not isinstance(command, str) or command not in _COMMANDS:
             raise ValueError(f"unknown command {command!r} (heterogeneity, curve, execute)")
+        self._script.append(("press", "heterogeneity" if command == "profile" else command))
         self._core.press(_COMMANDS[command])
         return PressRecord(*self._core.press_record(self._core.press_count() - 1))
+
+    def stop(self):
+        """Asks a press running in another thread to end at the end of its cycle (as Esc does in
+        the window); that press then ends with the interruption text as its error. Has no effect
+        on a press started later."""
+        self._core.request_stop()
+
+    def results(self):
+        """This program's rows of the results table (one per repeat record of its last Execute
+        press), as a pandas DataFrame with the columns and dtypes of ``necksim.sweep``'s table
+        for a grid of no swept parameters: point (0), Mode, repeat, LoadingRate_1_s (1/s),
+        Temperature_K (K), TimeStep_s (s), LastCycle, Elongation, StopCode, StopMessage,
+        ReferenceLoad_kG (kG), PeakLoad_kG (kG), PeakLoadCycle, NeckDiameter_mm (mm), Error,
+        the m, E, A columns in the "mea" mode, SweepId, SweepPoints."""
+        from ._sweep import results_frame, sweep_id
+
+        script = list(self._script)
+        first_press = next((i for i, a in enumerate(script) if a[0] == "press"), len(script))
+        script.insert(first_press, ("values",))
+        identity = sweep_id(self.decimal_separator, [], script)
+        rows = self._core.result_rows(0, [], identity, 1)
+        return results_frame(_necksim.result_columns([], self._core.mode), rows)
 
     @property
     def presses(self):

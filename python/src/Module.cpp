@@ -13,6 +13,7 @@
 #include "Version.h"
 #include "display/BoardCells.h"
 #include "io/JsonWriter.h"
+#include "io/ResultsTable.h"
 #include "platform/Arithmetic.h"
 #include "simulation/Mode.h"
 
@@ -43,6 +44,20 @@ py::list BoardCellTable() {
   return cells;
 }
 
+py::list ResultColumnTable(const std::vector<std::string>& sweptNames, int modeIndex) {
+  const std::optional<TMode> mode = ModeFromIndex(modeIndex);
+  if (!mode)
+    throw py::value_error("mode index " + std::to_string(modeIndex) + " is outside -1 to 2");
+  py::list columns;
+  for (const TResultColumn& column : ResultColumns(sweptNames, *mode)) {
+    const char* type = column.Type == TResultType::Integer ? "integer"
+                       : column.Type == TResultType::Real  ? "real"
+                                                           : "text";
+    columns.append(py::make_tuple(column.Name, type, std::string(column.Unit)));
+  }
+  return columns;
+}
+
 py::list ModeNames() {
   py::list names;
   for (TMode mode : AllModes)
@@ -59,6 +74,9 @@ PYBIND11_MODULE(_necksim, module) {
              "The 24 value cells: name, column, row, integer reader, caption, default, unit, "
              "range and meaning.");
   module.def("modes", &ModeNames, "(name, selector index) of every mode.");
+  module.def("result_columns", &ResultColumnTable,
+             "(name, type, unit) of every column of the results table of a sweep over "
+             "`swept_names` in the mode of selector index `mode`.");
   module.def(
       "shortest_double",
       [](double value) {
@@ -88,7 +106,9 @@ PYBIND11_MODULE(_necksim, module) {
       .def("board", &TPyProgram::Board)
       .def_property("mode", &TPyProgram::Mode, &TPyProgram::SetMode)
       .def("press", &TPyProgram::Press)
+      .def("request_stop", &TPyProgram::RequestStop)
       .def("press_count", &TPyProgram::PressCount)
+      .def("result_rows", &TPyProgram::ResultRows)
       .def("press_record", &TPyProgram::PressRecord)
       .def("profile", &TPyProgram::Profile)
       .def("relaxation_table", &TPyProgram::RelaxationTable)

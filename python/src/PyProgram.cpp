@@ -11,6 +11,7 @@
 
 #include "PythonHost.h"
 #include "display/Board.h"
+#include "io/ResultsTable.h"
 #include "io/StateWriter.h"
 #include "simulation/Commands.h"
 
@@ -96,7 +97,8 @@ py::tuple TPyProgram::Press(int command) {
   if (command < 0 || command > static_cast<int>(TCommand::Execute))
     throw py::value_error("command " + std::to_string(command) + " is outside 0 to 2");
   return WithProgram([&](TProgram& program) {
-    TPythonHost host;
+    StopFlag = false;
+    TPythonHost host(StopFlag);
     std::optional<std::string> error;
     {
       py::gil_scoped_release release;
@@ -197,6 +199,29 @@ py::list TPyProgram::NoticeBoard() {
       texts.append(text);
     }
     return texts;
+  });
+}
+
+py::list TPyProgram::ResultRows(std::int64_t point,
+                                const std::vector<std::pair<std::string, std::string>>& swept,
+                                const std::string& sweepId, std::int64_t points) {
+  return WithProgram([&](TProgram& program) {
+    py::list rows;
+    for (const TResultRow& row : necksim::ResultRows(program, point, swept, {sweepId, points})) {
+      py::list values;
+      for (const TResultValue& value : row) {
+        if (const auto* integer = std::get_if<std::int64_t>(&value))
+          values.append(py::int_(*integer));
+        else if (const auto* real = std::get_if<double>(&value))
+          values.append(py::float_(*real));
+        else if (const auto* text = std::get_if<std::string>(&value))
+          values.append(py::str(*text));
+        else
+          values.append(py::none());
+      }
+      rows.append(values);
+    }
+    return rows;
   });
 }
 

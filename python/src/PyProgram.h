@@ -9,11 +9,13 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "simulation/Program.h"
 
@@ -38,6 +40,9 @@ class TPyProgram {
   // exception raised by a signal handler during the press (KeyboardInterrupt) is raised after
   // the press has been recorded.
   py::tuple Press(int command);
+  // From any thread: ends the running press (if any) at the end of its cycle, as Esc does; the
+  // request is dropped when the next press starts.
+  void RequestStop() { StopFlag = true; }
   std::size_t PressCount();
   // (command name, error text or None, run record JSON or None) of press `index`.
   py::tuple PressRecord(std::size_t index);
@@ -49,6 +54,12 @@ class TPyProgram {
   py::tuple Series(int chart, int index);
   py::tuple Labels();
   py::list NoticeBoard();
+
+  // The results-table rows of the program's last Execute press as grid point `point` with the
+  // swept (name, text) pairs: lists of None, int, float or str in the columns' order.
+  py::list ResultRows(std::int64_t point,
+                      const std::vector<std::pair<std::string, std::string>>& swept,
+                      const std::string& sweepId, std::int64_t points);
 
   // The JSON state, as the batch interface writes it.
   std::string StateJson();
@@ -70,6 +81,7 @@ class TPyProgram {
 
   std::unique_ptr<TProgram> Program;
   std::mutex Mutex;
+  std::atomic<bool> StopFlag = false;
   char DecimalSeparator;
 };
 

@@ -7,6 +7,7 @@
 
 #include <Python.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "simulation/RepaintHost.h"
@@ -19,20 +20,22 @@ class TPythonHost final : public TRepaintHost {
   // (tens with long curves), so Ctrl+C answers within a few hundredths of a second.
   static constexpr std::int64_t CheckInterval = 2048;
 
-  TPythonHost() = default;
+  // `stop`: set by another thread to end the press at the end of its cycle.
+  explicit TPythonHost(const std::atomic<bool>& stop) : Stop(stop) {}
   TPythonHost(const TPythonHost&) = delete;
   TPythonHost& operator=(const TPythonHost&) = delete;
   ~TPythonHost() override;
 
   // Runs with the floating-point flags saved around it, so the handlers cannot fault the press.
   void Repaint(const TProgress& progress) override;
-  bool StopRequested() override { return Interrupted; }
+  bool StopRequested() override { return Interrupted || Stop.load(std::memory_order_relaxed); }
 
   // With the interpreter lock held: puts the kept exception back as the current Python error and
   // returns true, or returns false when no handler raised one.
   bool RestoreError();
 
  private:
+  const std::atomic<bool>& Stop;
   std::int64_t Cycles = 0;
   bool Interrupted = false;
   PyObject* ErrorType = nullptr;

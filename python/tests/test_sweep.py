@@ -1,0 +1,220 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# run(), Program.results() and sweep() on local threads: the results table's rows hold the batch
+# run's values for the same options, in grid order, identical whatever the thread count.
+import json
+import math
+import os
+import signal
+import subprocess
+import sys
+import textwrap
+import threading
+import time
+
+import numpy as np
+import pandas as pd
+import pytest
+
+import necksim
+
+FULL = ["--press", "heterogeneity", "--press", "curve", "--press", "execute"]
+INTERRUPTED = "Расчёт прерван пользователем."
+
+
+def batch_run(batch_state, parameters, mode):
+    arguments = ["--decimal-separator", "."]
+    for name, text in parameters.items():
+        column, row = necksim.cell_address(name)
+        arguments += ["--set", f"{column},{row}={text}"]
+    if mode is not None:
+        arguments += ["--mode", mode]
+    return json.loads(batch_state(arguments + FULL)[0])
+
+
+# (parameters as texts, mode): every mode, repeats, a failing curve, an unreadable cell.
+RUNS = [
+    ({}, None),
+    ({"Heterogeneity": "70", "LoadingRate": "0.7"}, "none"),
+    ({"RepeatCount": "3"}, "rate"),
+    ({"RepeatCount": "2", "TemperatureStep": "40"}, "temperature"),
+    ({"MeasureStep": "0.025"}, "mea"),
+    ({"epsmax": "2500"}, "mea"),
+    ({"LoadingRate": "slow"}, "rate"),
+    ({"SectionCount": "1"}, None),
+]
+
+
+@pytest.mark.parametrize("parameters,mode", RUNS, ids=[f"{m}-{'-'.join(p)}" for p, m in RUNS])
+def test_results_rows_hold_the_batch_run_values(batch_state, parameters, mode):
+    state = batch_run(batch_state, parameters, mode)
+    table = necksim.run(parameters, mode).results()
+
+    errors = [press["error"] for press in state["presses"] if press["error"]]
+    run = state["presses"][-1].get("run")
+    repeats = run["repeats"] if run and run["repeats"] else [None]
+    assert len(table) == len(repeats)
+    assert (table["point"] == 0).all() and (table["SweepPoints"] == 1).all()
+    assert list(table["Mode"]) == [mode or "none"] * len(table)
+    assert list(table["Error"]) == [errors[0] if errors else None] * len(table)
+    for (_, row), repeat in zip(table.iterrows(), repeats):
+        if repeat is None:
+            assert pd.isna(row["repeat"]) and math.isnan(row["Elongation"])
+            continue
+        assert row["repeat"] == repeat["RepeatIndex"]
+        assert row["LoadingRate_1_s"] == repeat["LoadingRate"]
+        assert row["TimeStep_s"] == repeat["TimeStep"]
+        assert row["LastCycle"] == repeat["LastCycle"]
+        assert row["Elongation"] == repeat["Elongation"]
+        assert row["StopMessage"] == repeat["StopMessage"]
+        assert row["ReferenceLoad_kG"] == run["ReferenceLoad"]
+    if mode == "mea":
+        probes = run["probes"] if run else []
+        assert list(table["Probes"]) == [len(probes)] * len(table)
+        if probes:
+            assert table["MeasuredE_kG_mm2"].iloc[0] == probes[-1]["MeasuredE"]
+            assert table["MAverage"].iloc[0] == probes[-1]["MAverage"]
+    else:
+        assert "MeasuredE_kG_mm2" not in table.columns
+
+
+GRID = {"Heterogeneity": [20, 46, 80], "LoadingRate": ["0.5", 1.1, 2.25], "RepeatCount": [1, 2]}
+
+
+@pytest.fixture(scope="module")
+def rate_table():
+    return necksim.sweep(GRID, base={"CycleLimit": 2000}, mode="rate", jobs=4)
+
+
+def test_sweep_is_in_grid_order_last_key_fastest(rate_table):
+    points = rate_table.drop_duplicates("point")
+    assert list(points["point"]) == list(range(18))
+    assert list(points["Heterogeneity"]) == ["20"] * 6 + ["46"] * 6 + ["80"] * 6
+    assert list(points["LoadingRate"][:6]) == ["0.5", "0.5", "1.1", "1.1", "2.25", "2.25"]
+    assert list(points["RepeatCount"][:4]) == ["1", "2", "1", "2"]
+    # One row per repeat.
+    assert list(rate_table.groupby("point").size()) == [1, 2] * 9
+    assert list(rate_table.columns[:5]) == ["point", "Heterogeneity", "LoadingRate",
+                                            "RepeatCount", "Mode"]
+
+
+def test_sweep_rows_equal_single_runs(rate_table):
+    for point in (0, 7, 17):
+        rows = rate_table[rate_table["point"] == point]
+        parameters = {"CycleLimit": 2000, **{name: rows[name].iloc[0] for name in GRID}}
+        single = necksim.run(parameters, mode="rate").results()
+        swept = rows.drop(columns=["point", *GRID, "SweepId", "SweepPoints"])
+        pd.testing.assert_frame_equal(
+            swept.reset_index(drop=True),
+            single.drop(columns=["point", "SweepId", "SweepPoints"]), check_exact=True)
+
+
+@pytest.mark.parametrize("jobs", [1, 3, None])
+def test_sweep_is_the_same_whatever_the_threads(rate_table, jobs):
+    table = necksim.sweep(GRID, base={"CycleLimit": 2000}, mode="rate", jobs=jobs)
+    pd.testing.assert_frame_equal(table, rate_table, check_exact=True)
+
+
+def test_failing_points_carry_their_error_and_integer_gaps_are_nullable():
+    table = necksim.sweep({"SectionCount": [40, 1], "epsmax": [1000, 3000]}, mode="mea")
+    assert list(table["point"]) == [0, 1, 2, 3]
+    assert table["Error"].iloc[0] is None
+    assert table["Error"].iloc[1] == necksim.run({"epsmax": 3000}).presses[1].error
+    assert table["Error"].iloc[2] == "Invalid floating point operation."
+    assert table["Probes"].dtype == np.int64
+    assert table["PeakLoadCycle"].dtype == "Int64"
+    assert table["Elongation"].dtype == np.float64
+    assert table.attrs["units"]["MeasuredE_kG_mm2"] == "kG/mm^2"
+
+
+def test_a_point_without_run_record_has_one_row_of_gaps():
+    table = necksim.sweep({"LoadingRate": [1.1, "slow"]})
+    assert list(table["point"]) == [0, 1]
+    assert table["repeat"].dtype == "Int64" and table["LastCycle"].dtype == "Int64"
+    assert list(table["repeat"].isna()) == [False, True]
+    assert math.isnan(table["Elongation"].iloc[1]) and table["StopCode"].iloc[1] is None
+    assert table["Error"].iloc[1] == necksim.run({"LoadingRate": "slow"}).presses[-1].error
+
+
+def test_sweep_id_identifies_the_sweep(rate_table):
+    assert rate_table["SweepId"].nunique() == 1
+    assert (rate_table["SweepPoints"] == 18).all()
+    other = necksim.sweep({"Heterogeneity": [20, 46]}, mode="rate")
+    again = necksim.sweep({"Heterogeneity": ["20", "46"]}, mode="rate")
+    assert other["SweepId"].iloc[0] != rate_table["SweepId"].iloc[0]
+    assert again["SweepId"].iloc[0] == other["SweepId"].iloc[0]
+
+
+@pytest.mark.parametrize("grid,kwargs,error,match", [
+    ({}, {}, ValueError, "one or more parameter names"),
+    ({"Heterogenity": [1]}, {}, KeyError, "did you mean 'Heterogeneity'"),
+    ({"Heterogeneity": []}, {}, ValueError, "empty"),
+    ({"Heterogeneity": "20;40"}, {}, TypeError, "are a list"),
+    ({"Heterogeneity": [20], (2, 1): [30]}, {}, ValueError, "swept twice"),
+    ({(2, 0): ["x"]}, {}, ValueError, "not one of the 24 value cells"),
+    ({"Heterogeneity": [True]}, {}, TypeError, "bool"),
+    ({"Heterogeneity": [1]}, {"mode": "fast"}, ValueError, "unknown mode"),
+    ({"Heterogeneity": [1]}, {"presses": ("execute", "plot")}, ValueError, "unknown command"),
+    ({"Heterogeneity": [1]}, {"base": {"LoadingRat": 1}}, KeyError, "did you mean"),
+    ({"Heterogeneity": [1]}, {"jobs": 0}, ValueError, "at least 1"),
+    ({"Heterogeneity": list(range(10_000)), "Shift": list(range(1001))}, {}, ValueError,
+     "more than 10000000"),
+])
+def test_bad_sweeps_are_refused(grid, kwargs, error, match):
+    with pytest.raises(error, match=match):
+        necksim.sweep(grid, **kwargs)
+
+
+def test_progress_is_reported():
+    seen = []
+    necksim.sweep({"Heterogeneity": [20, 30, 40]}, progress=lambda done, total:
+                  seen.append((done, total)))
+    assert seen == [(1, 3), (2, 3), (3, 3)]
+
+
+SLOW = {"LoadingRate": 0.001, "NeckRateLimit": 1000, "ElongationTarget": 100,
+        "CycleLimit": 20_000_000}
+
+
+def test_stop_ends_a_press_running_in_another_thread():
+    program = necksim.Program()
+    for name, value in SLOW.items():
+        program.set(name, value)
+    program.press("heterogeneity")
+    program.press("curve")
+    thread = threading.Thread(target=program.press, args=("execute",))
+    thread.start()
+    time.sleep(0.3)
+    program.stop()
+    thread.join(timeout=30)
+    assert not thread.is_alive()
+    assert program.presses[-1].error == INTERRUPTED
+    assert program.results()["StopCode"].iloc[0] == "interrupted"
+    # The next press is not stopped by the old request.
+    program.set("CycleLimit", 100)
+    assert program.press("execute").error is None
+
+
+def test_ctrl_c_stops_a_local_sweep():
+    child_code = textwrap.dedent(f"""
+        import time, necksim
+        print("sweeping", flush=True)
+        started = time.monotonic()
+        try:
+            necksim.sweep({{"Heterogeneity": list(range(10, 42))}}, base={SLOW!r}, jobs=2)
+            print("finished")
+        except KeyboardInterrupt:
+            print("KeyboardInterrupt", round(time.monotonic() - started, 3))
+    """)
+    child = subprocess.Popen([sys.executable, "-c", child_code], stdout=subprocess.PIPE,
+                             text=True, start_new_session=True)
+    try:
+        assert child.stdout.readline().strip() == "sweeping"
+        time.sleep(1.0)
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=30)
+    finally:
+        if child.poll() is None:
+            os.killpg(child.pid, signal.SIGKILL)
+            child.wait()
+    word, seconds = out.split()
+    assert word == "KeyboardInterrupt" and float(seconds) < 10
