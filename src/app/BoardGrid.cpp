@@ -45,6 +45,15 @@ void TBoardGrid::CommitEdit() {
   }
 }
 
+void TBoardGrid::SelectCell(int column, int row) {
+  const QModelIndex index = EditableModel->index(row, column);
+  if (!index.isValid()) return;
+  setCurrentIndex(index);
+  selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+  scrollTo(index);
+  setFocus(Qt::OtherFocusReason);
+}
+
 int TBoardGrid::BorderRowAt(const QPoint& position) const {
   if (columnAt(position.x()) != 0) return -1;
   for (int row = 0; row < BoardRows; ++row) {

@@ -21,6 +21,9 @@ class TBoardGrid : public TBoardGridView {
   void MoveRow(int from, int to);
   // Ends an open cell edit, writing its text into the board.
   void CommitEdit();
+  // Makes a value cell the current, selected one and gives the grid the focus (the cell whose
+  // text a command failed to convert).
+  void SelectCell(int column, int row);
 
  signals:
   void RestoreDefaultsRequested();

@@ -39,12 +39,13 @@ bool IsUserInput(QEvent::Type type) {
 }
 }  // namespace
 
-TCommandHost::TCommandHost(std::vector<TPictureView*> pictures, QObject* parent)
-    : QObject(parent), Pictures(std::move(pictures)) {}
+TCommandHost::TCommandHost(QWidget* window, std::vector<TPictureView*> pictures, QObject* parent)
+    : QObject(parent), Window(window), Pictures(std::move(pictures)) {}
 
 void TCommandHost::Begin() {
   Active = true;
-  Stop = false;
+  Esc = false;
+  CloseWanted = false;
   SinceEvents.start();
   qApp->installEventFilter(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -66,10 +67,13 @@ void TCommandHost::Repaint(const TProgress&) {
   }
 }
 
-bool TCommandHost::eventFilter(QObject*, QEvent* event) {
+bool TCommandHost::eventFilter(QObject* watched, QEvent* event) {
   if (!IsUserInput(event->type())) return false;
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-    Stop = true;
+    Esc = true;
+  // Only the main window's close request stops the command; the window closes once the command
+  // has returned. Other windows' close requests are swallowed with the rest of the input.
+  if (event->type() == QEvent::Close && watched == Window) CloseWanted = true;
   return true;
 }
 

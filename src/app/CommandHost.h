@@ -3,14 +3,18 @@
 // The window's side of a running command. The command runs inside the button's click handler;
 // once per loading cycle the core calls Repaint, which repaints the specimen picture and the notice
 // board when they gained operations. Every 50 ms it also lets the event loop run, with every user
-// input swallowed except Esc, which asks the core to stop the command at the end of its cycle.
-// So the window stays painted and answers nothing but Esc while a command runs.
+// input swallowed except two, which ask the core to stop the command at the end of its cycle:
+// Esc, and a close request of the main window from the window manager (its close box, Alt+F4).
+// So the window stays painted and answers nothing but these while a command runs; the Close
+// button stays inert.
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <vector>
 
 #include "simulation/RepaintHost.h"
+
+class QWidget;
 
 namespace necksim {
 
@@ -20,25 +24,31 @@ class TCommandHost final : public QObject, public TRepaintHost {
   Q_OBJECT
 
  public:
-  explicit TCommandHost(std::vector<TPictureView*> pictures, QObject* parent = nullptr);
+  // `window` is the main window, whose close request stops the command.
+  TCommandHost(QWidget* window, std::vector<TPictureView*> pictures, QObject* parent = nullptr);
 
   // Between Begin and End the application's input goes through this host and the busy cursor
-  // shows. Begin clears the stop request.
+  // shows. Begin clears both requests.
   void Begin();
   void End();
   bool Running() const { return Active; }
+  // What asked to stop the last command: Esc, or a close request (the window closes after it).
+  bool EscPressed() const { return Esc; }
+  bool CloseRequested() const { return CloseWanted; }
 
   void Repaint(const TProgress& progress) override;
-  bool StopRequested() override { return Stop; }
+  bool StopRequested() override { return Esc || CloseWanted; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QWidget* Window;
   std::vector<TPictureView*> Pictures;
   QElapsedTimer SinceEvents;
   bool Active = false;
-  bool Stop = false;
+  bool Esc = false;
+  bool CloseWanted = false;
 };
 
 }  // namespace necksim

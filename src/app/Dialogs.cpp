@@ -15,6 +15,13 @@ void ShowCommandError(QWidget* parent, const QString& text) {
   box.exec();
 }
 
+void ShowInformation(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Information, QString::fromLatin1(ApplicationTitle), text,
+                  QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
 QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter) {
   return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
 }

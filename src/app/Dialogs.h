@@ -11,6 +11,9 @@ namespace necksim {
 // A command's error: stop icon, one OK button, the program's title, the text as the core gave it.
 void ShowCommandError(QWidget* parent, const QString& text);
 
+// A notice that is no error: information icon, one OK button, the program's title.
+void ShowInformation(QWidget* parent, const QString& text);
+
 // A save-file chooser starting at `suggested`; empty when the user cancelled.
 QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter);
 void ReportSaveFailure(QWidget* parent, const QString& path);

@@ -15,6 +15,8 @@
 #include "app/Dialogs.h"
 #include "app/GlyphButton.h"
 #include "app/Look.h"
+#include "display/Texts.h"
+#include "platform/CommandError.h"
 #include "simulation/Commands.h"
 
 namespace necksim {
@@ -24,6 +26,11 @@ constexpr QSize SmallClient(750, 500);  // the client area FormCreate sets
 constexpr QPoint WindowPlace(227, 177);
 // Room a window manager usually takes around a client area (title bar, borders), pixels.
 constexpr QSize FrameAllowance(16, 48);
+
+bool WasInterrupted(const TPressRecord& press) {
+  return press.Run && !press.Run->Repeats.empty() &&
+         press.Run->Repeats.back().StopMessage == Texts::StopInterrupted;
+}
 
 char LocaleSeparator() {
   return QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
@@ -37,7 +44,7 @@ TForm1::TForm1(TProgram& program, QWidget* parent)
       Program(program),
       // The grid maker above made the editable grid.
       EditableGrid(static_cast<TBoardGrid*>(TForm1View::StringGrid1())),
-      Host(new TCommandHost({Image1(), Image2()}, this)) {
+      Host(new TCommandHost(this, {Image1(), Image2()}, this)) {
   ConnectCommands();
   ChooseWindowSize();
 }
@@ -118,7 +125,18 @@ void TForm1::RunCommand(TCommand command) {
     error = Press(Program, command, *Host);
   }
   Sync();
-  if (error) ShowCommandError(this, QString::fromStdString(*error));
+  const TPressRecord& press = Program.Presses.back();
+  if (error) {
+    ShowCommandError(this, QString::fromStdString(*error));
+    if (press.ErrorCell) EditableGrid->SelectCell(press.ErrorCell->Column, press.ErrorCell->Row);
+  }
+  // A close request during the run closes the window without a word; Esc says that it stopped.
+  if (Host->CloseRequested()) {
+    close();
+    return;
+  }
+  if (Host->EscPressed() && WasInterrupted(press))
+    ShowInformation(this, QString::fromStdString(MessageBoxText(Texts::StopInterrupted)));
 }
 
 void TForm1::SaveState() {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "display/BoardCells.h"
+#include "platform/CommandError.h"
 #include "platform/TextConversion.h"
 
 namespace necksim {
@@ -69,11 +70,19 @@ void TBoard::MoveRow(int from, int to) {
 }
 
 std::int32_t TBoard::ReadInteger(int column, int row) const {
-  return TextToInteger(Cell(column, row));
+  try {
+    return TextToInteger(Cell(column, row));
+  } catch (const TCommandError& error) {
+    throw TCommandError(error.what(), TErrorCell{column, row});
+  }
 }
 
 double TBoard::ReadReal(int column, int row) const {
-  return TextToReal(Cell(column, row), Separator);
+  try {
+    return TextToReal(Cell(column, row), Separator);
+  } catch (const TCommandError& error) {
+    throw TCommandError(error.what(), TErrorCell{column, row});
+  }
 }
 
 std::int32_t TBoard::ReadInteger(TCellAddress cell) const {

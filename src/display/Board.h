@@ -25,7 +25,7 @@ class TBoard {
   void MoveRow(int from, int to);
 
   // The cell converted at this moment; a text that does not convert throws the conversion error
-  // with the cell's text.
+  // with the cell's text and position (also an overflow of a real beyond the double range).
   std::int32_t ReadInteger(int column, int row) const;
   double ReadReal(int column, int row) const;
   std::int32_t ReadInteger(TCellAddress cell) const;

@@ -15,6 +15,8 @@ inline constexpr std::string_view StopNeckStrain = "превышена упр.д
 inline constexpr std::string_view StopThickStrain = "малая упр.деф. в однор.части";
 inline constexpr std::string_view StopNeckRate = "превышена скорость в шейке  ";
 inline constexpr std::string_view StopElongation = "достигнуто заданное удлин-ие";
+// Esc or a close request in the window while a command runs.
+inline constexpr std::string_view StopInterrupted = "Расчёт прерван пользователем";
 inline constexpr std::string_view HeterogeneityPrefix = "Неднородность dR<=";
 inline constexpr std::string_view DiameterPrefix = "Dmin = ";
 inline constexpr std::string_view DiameterUnit = "мм";

@@ -80,15 +80,12 @@ std::vector<TResultColumn> ResultColumns(const std::vector<std::string>& sweptNa
 }
 
 std::optional<std::string_view> StopCodeOf(const std::optional<std::string>& stopMessage,
-                                           const std::optional<std::string>& pressError) {
-  if (!stopMessage) {
-    if (pressError && *pressError == MessageBoxText(Messages::Interrupted)) return "interrupted";
-    return std::nullopt;
-  }
+                                           const std::optional<std::string>& /*pressError*/) {
+  if (!stopMessage) return std::nullopt;
   static constexpr std::pair<std::string_view, std::string_view> codes[] = {
       {Texts::StopCycleLimit, "cycle_limit"},       {Texts::StopNeckStrain, "neck_strain"},
       {Texts::StopThickStrain, "small_strain"},     {Texts::StopNeckRate, "neck_rate"},
-      {Texts::StopElongation, "elongation_target"},
+      {Texts::StopElongation, "elongation_target"}, {Texts::StopInterrupted, "interrupted"},
   };
   for (const auto& [message, code] : codes)
     if (*stopMessage == message) return code;

@@ -59,7 +59,9 @@ std::vector<TResultRow> ResultRows(const TProgram& program, std::int64_t point,
                                    const TSweepIdentity& identity = {});
 
 // The stop code of a repeat: cycle_limit, neck_strain, small_strain, neck_rate,
-// elongation_target, interrupted, or none for a repeat an error cut short.
+// elongation_target, interrupted, or none for a repeat an error cut short. An interruption is a
+// stop message of its own, so the press error decides nothing; it stays in the signature for
+// the callers.
 std::optional<std::string_view> StopCodeOf(const std::optional<std::string>& stopMessage,
                                            const std::optional<std::string>& pressError);
 

@@ -168,6 +168,15 @@ void WriteStateJson(const TProgram& program, std::ostream& out) {
       json.String(*press.Error);
     else
       json.Null();
+    json.Key("error_cell");
+    if (press.ErrorCell) {
+      json.BeginArray();
+      json.Integer(press.ErrorCell->Column);
+      json.Integer(press.ErrorCell->Row);
+      json.EndArray();
+    } else {
+      json.Null();
+    }
     if (press.Run) {
       json.Key("run");
       WriteRun(json, *press.Run);

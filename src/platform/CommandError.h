@@ -4,15 +4,31 @@
 // text; whoever pressed the button (window or batch driver) reports it. What the command stored
 // or drew before the fault stays.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace necksim {
 
+// A board position, as the board numbers it (column 0 .. 4, row 0 .. 11).
+struct TErrorCell {
+  int Column = 0;
+  int Row = 0;
+  friend constexpr bool operator==(TErrorCell, TErrorCell) = default;
+};
+
 class TCommandError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  // A conversion error names the board cell whose text it was reading.
+  TCommandError(const std::string& message, TErrorCell cell)
+      : std::runtime_error(message), Where(cell) {}
+
+  const std::optional<TErrorCell>& Cell() const { return Where; }
+
+ private:
+  std::optional<TErrorCell> Where;
 };
 
 namespace Messages {
@@ -26,8 +42,6 @@ inline constexpr std::string_view IndexOutOfBounds = "List index out of bounds (
 // Refusals of counts beyond the fixed capacities (the arrays hold 200 sections, 2000 entries).
 inline constexpr std::string_view TooManySections = "Число элементов N должно быть от 2 до 200";
 inline constexpr std::string_view CurveTooLong = "epsmax должно быть не больше 2000";
-// Esc pressed in the window while a command runs.
-inline constexpr std::string_view Interrupted = "Расчёт прерван пользователем";
 }  // namespace Messages
 
 // The message with its "%s" (or "%d") replaced by `argument`.

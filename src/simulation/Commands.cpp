@@ -28,6 +28,7 @@ std::optional<std::string> Press(TProgram& program, TCommand command, TRepaintHo
     }
   } catch (const TCommandError& error) {
     press.Error = MessageBoxText(error.what());
+    if (const auto& cell = error.Cell()) press.ErrorCell = TCellAddress{cell->Column, cell->Row};
   }
   program.Presses.push_back(press);
   return press.Error;

@@ -92,7 +92,7 @@ void Execute(TProgram& program, TRepaintHost& host, std::optional<TRunRecord>& r
       CloseRepeat(run, cycleRunning, record->Repeats.back());
       record->Repeats.back().StopMessage = run.StopMessage;
       program.Image2.TextOut(0, 30, run.StopMessage);
-      if (run.RepeatIndex >= run.RepeatCount) break;
+      if (run.Interrupted || run.RepeatIndex >= run.RepeatCount) break;
     }
     record->Probes = std::move(run.CompletedProbes);
   } catch (...) {

@@ -171,7 +171,12 @@ bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
                                std::string(Texts::ProgressSuffix));
 
   const bool goesOn = StopTests(run, program.Board, profile, program.Curve.CurveLength);
-  if (goesOn && host.StopRequested()) throw TCommandError(std::string(Messages::Interrupted));
+  // A stop request ends the repeat like a stop test; Execute runs no further repeat after it.
+  if (goesOn && host.StopRequested()) {
+    run.StopMessage = std::string(Texts::StopInterrupted);
+    run.Interrupted = true;
+    return false;
+  }
   return goesOn;
 }
 

@@ -8,7 +8,8 @@
 namespace necksim {
 
 // One loading cycle of the current repeat. Returns true when the repeat goes on (Cycle has then
-// been increased); false when a stop test ended it, with StopMessage set.
+// been increased); false when a stop test or the host's stop request ended it, with StopMessage
+// set (and Interrupted for the request).
 bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host);
 
 // Cycles between two diameter points (and load points after the first 500 cycles):

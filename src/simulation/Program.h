@@ -30,7 +30,9 @@ std::string_view CommandName(TCommand command);
 struct TPressRecord {
   TCommand Command = TCommand::Heterogeneity;
   std::optional<std::string> Error;  // the message box text, full-stop rule applied
-  std::optional<TRunRecord> Run;     // Execute only, once its set-up has finished
+  // The board cell whose text failed to convert, for a conversion error; none otherwise.
+  std::optional<TCellAddress> ErrorCell;
+  std::optional<TRunRecord> Run;  // Execute only, once its set-up has finished
 };
 
 class TProgram {

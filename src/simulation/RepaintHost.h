@@ -24,7 +24,8 @@ class TRepaintHost {
   // The immediate repaint, once per cycle after the strain step (and the probe, when one is due)
   // and before the elongation. Runs with the floating-point flags saved.
   virtual void Repaint(const TProgress& progress) = 0;
-  // Asked at the end of every cycle; true ends the command with "Расчёт прерван пользователем".
+  // Asked at the end of every cycle that passed its stop tests; true ends the repeat with the stop
+  // message "Расчёт прерван пользователем", and no further repeat runs.
   virtual bool StopRequested() { return false; }
 };
 

@@ -77,6 +77,7 @@ struct TRunState {
   double Elongation = 0;
   std::int32_t Cycle = 0;
   std::string StopMessage;
+  bool Interrupted = false;  // the host asked to stop: no further repeat runs
 
   // Cycle statistics.
   double LoadSum = 0, MaxLoad = 0, MinLoad = 0, LoadDeficit = 0, LoadSpread = 0;  // kG

@@ -28,24 +28,56 @@ void SetCells(TShownForm& shown, const QString& cells) {
 void TCommandTest::FailingCommandShowsTheStopBox_data() {
   QTest::addColumn<QString>("cells");
   QTest::addColumn<bool>("moveRow3Above1");
+  QTest::addColumn<int>("button");        // 2, 3 or 4; 4 after 2 and 3 have succeeded
   QTest::addColumn<QString>("expected");  // "{1,3}" stands for the cell's default text
-  QTest::newRow("integer cell") << "1,1=x" << false << "'x' is not a valid integer value.";
-  QTest::newRow("empty cell") << "4,1=" << false << "'' is not a valid integer value.";
+  QTest::addColumn<QPoint>("cell");       // the cell selected after the box: column, row
+  QTest::newRow("integer cell") << "1,1=x" << false << 2 << "'x' is not a valid integer value."
+                                << QPoint(1, 1);
+  QTest::newRow("empty cell") << "4,1=" << false << 2 << "'' is not a valid integer value."
+                              << QPoint(4, 1);
   QTest::newRow("moved row read by position")
-      << "" << true << "'{1,3}' is not a valid integer value.";
+      << "" << true << 2 << "'{1,3}' is not a valid integer value." << QPoint(1, 1);
+  QTest::newRow("real cell of the curve")
+      << "2,9=0,3" << false << 3 << "'0,3' is not a valid floating point value." << QPoint(2, 9);
+  QTest::newRow("loading rate") << "1,3=x" << false << 4
+                                << "'x' is not a valid floating point value." << QPoint(1, 3);
+  QTest::newRow("stop test's cell")
+      << "3,7=1.5" << false << 4 << "'1.5' is not a valid integer value." << QPoint(3, 7);
 }
 
 void TCommandTest::FailingCommandShowsTheStopBox() {
   QFETCH(QString, cells);
   QFETCH(bool, moveRow3Above1);
+  QFETCH(int, button);
   QFETCH(QString, expected);
+  QFETCH(QPoint, cell);
   TShownForm shown;
   expected.replace("{1,3}", shown.Cell(1, 3));
+  if (button == 4) {
+    shown.Form->BitBtn2()->click();
+    shown.Form->BitBtn3()->click();
+    QCOMPARE(shown.Program->Presses.back().Error, std::nullopt);
+  }
   SetCells(shown, cells);
   if (moveRow3Above1) shown.Form->StringGrid1()->MoveRow(3, 1);
+  // Elsewhere at first, so that the selection after the box is the error's.
+  shown.Form->StringGrid1()->SelectCell(2, 11);
 
   TModalCatcher catcher;
-  shown.Form->BitBtn2()->click();
+  const std::size_t presses = shown.Program->Presses.size();
+  QTimer::singleShot(0, shown.Form.get(), [&] {
+    // The box is up: the cell is selected only after it.
+    QCOMPARE(shown.Form->StringGrid1()->currentIndex().row(), 11);
+  });
+  (button == 2   ? shown.Form->BitBtn2()
+   : button == 3 ? shown.Form->BitBtn3()
+                 : shown.Form->BitBtn4())
+      ->click();
+  QCOMPARE(shown.Program->Presses.size(), presses + 1);
+  const QModelIndex current = shown.Form->StringGrid1()->currentIndex();
+  QCOMPARE(QPoint(current.column(), current.row()), cell);
+  QVERIFY(shown.Form->StringGrid1()->selectionModel()->isSelected(current));
+  QCOMPARE(shown.Program->Presses.back().ErrorCell, (TCellAddress{cell.x(), cell.y()}));
   QCOMPARE(catcher.Boxes.size(), std::size_t{1});
   const TSeenBox& box = catcher.Boxes[0];
   QCOMPARE(box.Text, expected);
@@ -53,7 +85,7 @@ void TCommandTest::FailingCommandShowsTheStopBox() {
   QCOMPARE(box.Icon, QMessageBox::Critical);
   QCOMPARE(box.Buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   // What the command drew stays (the picture filled white), the window stays usable.
-  QVERIFY(shown.Form->Image1()->PaintedCount() > 0);
+  if (button != 3) QVERIFY(shown.Form->Image1()->PaintedCount() > 0);
   QVERIFY(shown.Form->isVisible());
   QVERIFY(!shown.Form->CommandRunning());
   QCOMPARE(QApplication::overrideCursor(), nullptr);
@@ -131,13 +163,17 @@ void TCommandTest::EscStopsARunningCommandAndNothingElseGetsThrough() {
   form.BitBtn3()->click();
   QCOMPARE(shown.Program->Presses.size(), std::size_t{2});
 
-  // While it runs: a close request, a click on the heterogeneity button, then Esc.
+  // While it runs (the events arrive through the repaint host's turns of the event loop): clicks
+  // on the heterogeneity and the Close buttons, a close request of another window, then Esc.
   bool busyCursor = false;
+  QWidget other;
+  other.show();
   QTimer::singleShot(50, &form, [&] {
     busyCursor = QApplication::overrideCursor() != nullptr &&
                  QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    QCoreApplication::postEvent(&form, new QCloseEvent);
     QTest::mouseClick(form.BitBtn2(), Qt::LeftButton);
+    QTest::mouseClick(form.BitBtn1(), Qt::LeftButton);
+    QCoreApplication::postEvent(&other, new QCloseEvent);
   });
   QTimer::singleShot(150, &form, [&] {
     QCoreApplication::postEvent(&form,
@@ -148,16 +184,52 @@ void TCommandTest::EscStopsARunningCommandAndNothingElseGetsThrough() {
 
   QCOMPARE(catcher.Boxes.size(), std::size_t{1});
   QCOMPARE(catcher.Boxes[0].Text, QString("Расчёт прерван пользователем."));
-  QCOMPARE(catcher.Boxes[0].Icon, QMessageBox::Critical);
+  QCOMPARE(catcher.Boxes[0].Icon, QMessageBox::Information);
   QCOMPARE(shown.Program->Presses.size(), std::size_t{3});
   QVERIFY(busyCursor);
   QCOMPARE(QApplication::overrideCursor(), nullptr);
   QVERIFY(form.isVisible());
+  QVERIFY(other.isVisible());
+  // The whole command ended in its first repeat, with the stop message and no error.
+  const TPressRecord& press = shown.Program->Presses.back();
+  QCOMPARE(press.Error, std::nullopt);
+  QCOMPARE(press.Run->Repeats.size(), std::size_t{1});
+  QCOMPARE(press.Run->Repeats[0].StopMessage,
+           std::optional<std::string>("Расчёт прерван пользователем"));
+  QCOMPARE(QString::fromStdString(shown.Program->Image2.Operations().back().Text),
+           QString("Расчёт прерван пользователем"));
   // The run drew until it stopped, and the chart shows it now that the command returned.
   QVERIFY(!shown.Program->Chart3().Series(1).Empty());
   QVERIFY(form.Chart(3)->GraphPointCount(1) > 0);
   // The notice board was repainted during the run: its progress lines are on the canvas.
   QCOMPARE(form.Image2()->PaintedCount(), shown.Program->Image2.Operations().size());
+}
+
+void TCommandTest::CloseRequestStopsTheRunAndClosesTheWindow() {
+  TShownForm shown;
+  TForm1& form = *shown.Form;
+  shown.Program->Mode = TMode::RateSeries;  // three repeats, of which only the first may run
+  SetCells(shown, "3,7=100000000;1,7=100;2,7=1e9;1,5=3");
+  form.BitBtn2()->click();
+  form.BitBtn3()->click();
+  bool requestedDuringTheRun = false;
+  QTimer::singleShot(100, &form, [&] {
+    requestedDuringTheRun = form.CommandRunning();
+    QCoreApplication::postEvent(&form, new QCloseEvent);
+  });
+  TModalCatcher catcher;
+  form.BitBtn4()->click();
+
+  QVERIFY(catcher.Boxes.empty());
+  QVERIFY(!form.isVisible());
+  QVERIFY(requestedDuringTheRun);
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
+  const TPressRecord& press = shown.Program->Presses.back();
+  QCOMPARE(press.Error, std::nullopt);
+  QCOMPARE(press.Run->Repeats.size(), std::size_t{1});
+  QCOMPARE(press.Run->Repeats[0].StopMessage,
+           std::optional<std::string>("Расчёт прерван пользователем"));
+  QVERIFY(press.Run->Repeats[0].LastCycle > 0);
 }
 
 void TCommandTest::PressesSyncOnlyTheSeriesTheyChanged() {

@@ -4,8 +4,9 @@
 
 namespace necksim::testing {
 
-// Pressing the buttons: the error box, reading by position after a row move, the default button
-// and the focus order, the mode selector, stopping a run with Esc, and which views a press syncs.
+// Pressing the buttons: the error box and the failing cell selected after it, reading by position
+// after a row move, the default button and the focus order, the mode selector, stopping a run
+// with Esc or a close request, and which views a press syncs.
 class TCommandTest : public QObject {
   Q_OBJECT
 
@@ -17,6 +18,7 @@ class TCommandTest : public QObject {
   void AltCClosesTheWindow();
   void ModeSelectorSetsTheMode();
   void EscStopsARunningCommandAndNothingElseGetsThrough();
+  void CloseRequestStopsTheRunAndClosesTheWindow();
   void PressesSyncOnlyTheSeriesTheyChanged();
 };
 

@@ -134,7 +134,9 @@ TEST(TBatchDriverTest, CommandErrorIsRecordedAndTheNextOptionApplied) {
       1);
   ASSERT_EQ(state["presses"].size(), 2u);
   EXPECT_EQ(state["presses"][0]["error"], "'' is not a valid integer value.");
+  EXPECT_EQ(state["presses"][0]["error_cell"], json::parse("[1,1]"));
   EXPECT_TRUE(state["presses"][1]["error"].is_null());
+  EXPECT_TRUE(state["presses"][1]["error_cell"].is_null());
   EXPECT_EQ(state["board"][1][1], "5");
 }
 

@@ -190,7 +190,9 @@ TEST(TResultsTableTest, StopCodes) {
       {std::string(Texts::StopThickStrain), none, "small_strain"},
       {std::string(Texts::StopNeckRate), none, "neck_rate"},
       {std::string(Texts::StopElongation), none, "elongation_target"},
-      {none, std::string("Расчёт прерван пользователем."), "interrupted"},
+      {std::string(Texts::StopInterrupted), none, "interrupted"},
+      // An error cuts the repeat short without a stop message, whatever it says.
+      {none, std::string("Расчёт прерван пользователем."), std::nullopt},
       {none, std::string("Floating point overflow."), std::nullopt},
       {none, none, std::nullopt},
   };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/CommandError.h"
 
+#include "display/Texts.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -56,7 +58,7 @@ TEST_P(MessageBoxTextCase, AppendsAFullStopAfterCharactersSortingAfterIt) {
 
 const std::string TooManySections(Messages::TooManySections);
 const std::string CurveTooLong(Messages::CurveTooLong);
-const std::string Interrupted(Messages::Interrupted);
+const std::string Interrupted(Texts::StopInterrupted);
 
 INSTANTIATE_TEST_SUITE_P(
     CommandError, MessageBoxTextCase,

@@ -160,5 +160,63 @@ TEST_F(TExecuteTest, TemperatureSeriesReachingZeroKelvinDividesByZero) {
   EXPECT_TRUE(LastRun().Repeats[0].StopMessage.has_value());
 }
 
+// Asks to stop once the run has passed a number of cycles, as Esc or a close request do in the
+// window.
+class TStopAfter final : public TRepaintHost {
+ public:
+  explicit TStopAfter(int cycles) : Budget(cycles) {}
+  void Repaint(const TProgress&) override { ++Cycles; }
+  bool StopRequested() override { return Cycles >= Budget; }
+  int Cycles = 0;
+
+ private:
+  int Budget;
+};
+
+class TStopRequestTest : public TSimulationTest, public ::testing::WithParamInterface<TMode> {};
+
+TEST_P(TStopRequestTest, EndsTheWholeCommandAtTheEndOfTheCycleWithAStopMessage) {
+  Program->Mode = GetParam();
+  Set(1, 5, "3");
+  PrepareStores();
+  TStopAfter host(120);
+  EXPECT_EQ(necksim::Press(*Program, TCommand::Execute, host), std::nullopt);
+  EXPECT_EQ(Program->Presses.back().Error, std::nullopt);
+  EXPECT_EQ(Program->Presses.back().ErrorCell, std::nullopt);
+  // One repeat, ended by the cycle in which the request was seen; no further repeat starts.
+  EXPECT_EQ(host.Cycles, 120);
+  const auto& repeats = LastRun().Repeats;
+  ASSERT_EQ(repeats.size(), 1u);
+  EXPECT_EQ(repeats[0].LastCycle, 119);
+  EXPECT_EQ(repeats[0].StopMessage, std::string(Texts::StopInterrupted));
+  // Drawn at the stop messages' place, the last thing on the notice board.
+  const TDrawOp& last = Program->Image2.Operations().back();
+  EXPECT_EQ(last.Kind, TDrawKind::Text);
+  EXPECT_EQ(last.X, 0);
+  EXPECT_EQ(last.Y, 30);
+  EXPECT_EQ(last.Text, std::string(Texts::StopInterrupted));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, TStopRequestTest,
+                         ::testing::Values(TMode::None, TMode::RateSeries, TMode::TemperatureSeries,
+                                           TMode::Measure),
+                         [](const auto& param) { return std::string(ModeName(param.param)); });
+
+TEST_F(TExecuteTest, AStopRequestInTheLastCycleOfARepeatLeavesItsOwnStop) {
+  // The stop tests come first: a repeat they end keeps its message, and the next repeat sees the
+  // request at the end of its first cycle.
+  Program->Mode = TMode::RateSeries;
+  Set(1, 5, "2");
+  Set(3, 7, "50");  // cycle limit
+  PrepareStores();
+  TStopAfter host(51);
+  EXPECT_EQ(necksim::Press(*Program, TCommand::Execute, host), std::nullopt);
+  const auto& repeats = LastRun().Repeats;
+  ASSERT_EQ(repeats.size(), 2u);
+  EXPECT_EQ(repeats[0].StopMessage, std::string(Texts::StopCycleLimit));
+  EXPECT_EQ(repeats[1].StopMessage, std::string(Texts::StopInterrupted));
+  EXPECT_EQ(repeats[1].LastCycle, 0);
+}
+
 }  // namespace
 }  // namespace necksim::testing

@@ -40,10 +40,10 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 bool IsSystemMessage(const std::string& text) {
   static const std::string fixed[] = {
-      "Floating point division by zero.",     "Floating point overflow.",
-      "Invalid floating point operation.",    "Division by zero.",
-      "List index out of bounds (14)",        MessageBoxText(Messages::TooManySections),
-      MessageBoxText(Messages::CurveTooLong), MessageBoxText(Messages::Interrupted)};
+      "Floating point division by zero.",    "Floating point overflow.",
+      "Invalid floating point operation.",   "Division by zero.",
+      "List index out of bounds (14)",       MessageBoxText(Messages::TooManySections),
+      MessageBoxText(Messages::CurveTooLong)};
   for (const std::string& message : fixed)
     if (text == message) return true;
   // "'<cell text>' is not a valid integer value." and its real twin.
