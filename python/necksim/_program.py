@@ -115,8 +115,8 @@ class Program:
     The numbers are those of the batch interface bit for bit. A press runs with the interpreter
     lock released, so threads run presses of different programs in parallel; a program is used
     by one thread at a time (another thread's call waits). Ctrl+C ends a long press at the end of
-    its cycle and raises KeyboardInterrupt (the press stays recorded, with the interruption
-    text as its error)."""
+    its cycle and raises KeyboardInterrupt (the press stays recorded without an error, its
+    current repeat ending with the stop text "Расчёт прерван пользователем")."""
 
     def __init__(self, decimal_separator="."):
         if not isinstance(decimal_separator, str):

@@ -81,12 +81,14 @@ class RunRecord(Record):
 
 class PressRecord(Record):
     """One press: command ("heterogeneity", "curve", "execute"), error (the message box text,
-    None when the command ended normally) and run (a RunRecord for Execute once its set-up
+    None when the command ended normally), error_cell ([column, row] of the board cell whose
+    text failed to convert, otherwise None) and run (a RunRecord for Execute once its set-up
     finished, otherwise None)."""
 
-    def __init__(self, command, error, run_json):
+    def __init__(self, command, error, run_json, error_cell=None):
         run = RunRecord(json.loads(run_json)) if run_json is not None else None
-        super().__init__({"command": command, "error": error, "run": run})
+        cell = list(error_cell) if error_cell is not None else None
+        super().__init__({"command": command, "error": error, "error_cell": cell, "run": run})
 
     def as_dict(self):
         fields = super().as_dict()

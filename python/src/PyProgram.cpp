@@ -119,8 +119,10 @@ py::tuple TPyProgram::PressRecord(std::size_t index) {
       throw py::index_error("press " + std::to_string(index) + " of " +
                             std::to_string(program.Presses.size()));
     const TPressRecord& press = program.Presses[index];
+    py::object cell = py::none();
+    if (press.ErrorCell) cell = py::make_tuple(press.ErrorCell->Column, press.ErrorCell->Row);
     return py::make_tuple(py::str(std::string(CommandName(press.Command))), Optional(press.Error),
-                          RunJson(press.Run));
+                          RunJson(press.Run), cell);
   });
 }
 

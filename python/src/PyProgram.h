@@ -44,7 +44,8 @@ class TPyProgram {
   // request is dropped when the next press starts.
   void RequestStop() { StopFlag = true; }
   std::size_t PressCount();
-  // (command name, error text or None, run record JSON or None) of press `index`.
+  // (command name, error text or None, run record JSON or None, (column, row) of the cell whose
+  // text failed to convert or None) of press `index`.
   py::tuple PressRecord(std::size_t index);
 
   py::dict Profile();

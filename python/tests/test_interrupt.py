@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Ctrl+C during a long press: the press ends at the end of a cycle, is recorded with the
-# interruption text, and KeyboardInterrupt is raised in the interpreter.
+# Ctrl+C during a long press: the press ends at the end of a cycle, is recorded without an error
+# and with the interruption as the repeat's stop text, and KeyboardInterrupt is raised in the
+# interpreter.
 import json
 import os
 import signal
@@ -29,6 +30,8 @@ CHILD = textwrap.dedent("""
     record = p.presses[-1]
     print(json.dumps({"outcome": outcome, "seconds": time.monotonic() - started,
                       "error": record.error,
+                      "repeats": len(record.run.repeats),
+                      "stop": record.run.repeats[-1].StopMessage,
                       "last_cycle": record.run.repeats[-1].LastCycle}), flush=True)
 """)
 
@@ -48,6 +51,8 @@ def test_ctrl_c_interrupts_a_long_press():
     assert child.returncode == 0
     result = json.loads(out)
     assert result["outcome"] == "KeyboardInterrupt"
-    assert result["error"] == "Расчёт прерван пользователем."
+    assert result["error"] is None
+    assert result["repeats"] == 1
+    assert result["stop"] == "Расчёт прерван пользователем"
     assert 0 < result["last_cycle"] < 20000000
     assert result["seconds"] < 10
