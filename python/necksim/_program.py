@@ -191,8 +191,9 @@ class Program:
 
     def stop(self):
         """Asks a press running in another thread to end at the end of its cycle (as Esc does in
-        the window); that press then ends with the interruption text as its error. Has no effect
-        on a press started later."""
+        the window); that press then ends without an error, its current repeat with the stop text
+        "Расчёт прерван пользователем" and no further repeat. Has no effect on a press started
+        later."""
         self._core.request_stop()
 
     def results(self):

@@ -18,7 +18,7 @@ import pytest
 import necksim
 
 FULL = ["--press", "heterogeneity", "--press", "curve", "--press", "execute"]
-INTERRUPTED = "Расчёт прерван пользователем."
+INTERRUPTED = "Расчёт прерван пользователем"
 
 
 def batch_run(batch_state, parameters, mode):
@@ -187,7 +187,8 @@ def test_stop_ends_a_press_running_in_another_thread():
     program.stop()
     thread.join(timeout=30)
     assert not thread.is_alive()
-    assert program.presses[-1].error == INTERRUPTED
+    assert program.presses[-1].error is None
+    assert program.presses[-1].run.repeats[-1].StopMessage == INTERRUPTED
     assert program.results()["StopCode"].iloc[0] == "interrupted"
     # The next press is not stopped by the old request.
     program.set("CycleLimit", 100)
