@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every shell example of the user guides as written, each block in a fresh folder, with the
-# freshly built necksim first on PATH; then every example of `necksim --help`, each of which must
+# freshly built necksim first on PATH, and compares what it prints with the output the guide shows
+# after it; then every example of `necksim --help`, each of which must
 # succeed and write something (to standard output or a file). The help's examples that read
 # run.json find one written by --save-run. Usage: run_guide_examples.sh NECKSIM_BINARY GUIDE...
 set -euo pipefail
@@ -13,22 +14,41 @@ ln -s "$(realpath "$binary")" "$bin_dir/necksim"
 export PATH="$bin_dir:$PATH"
 export QT_QPA_PLATFORM=offscreen
 
+# What an example prints is compared with the ```text block that follows it, exactly, except for
+# the provenance a state carries (necksim_version, created, command_line) and the version in the
+# first line of a summary, which change from build to build and release to release.
+normalise() {
+  grep -v -E '"(necksim_version|created|command_line)"' | sed -E '1s/^necksim [0-9][^,]*,/necksim VERSION,/' || true
+}
+
 blocks=0
 for guide in "$@"; do
-  # Split the guide into its ```sh blocks, one file each.
+  # Split the guide into its ```sh blocks and the ```text block after each, one file each.
   split_dir=$(mktemp -d)
   awk -v dir="$split_dir" '
-    /^```sh$/ { n++; file = sprintf("%s/%03d.sh", dir, n); inside = 1; next }
-    /^```$/   { inside = 0; next }
-    inside    { print > file }
+    /^```sh$/   { n++; file = sprintf("%s/%03d.sh", dir, n); inside = 1; wanted = 1; next }
+    /^```text$/ { if (wanted) { file = sprintf("%s/%03d.expected", dir, n); inside = 1; wanted = 0 }
+                  next }
+    /^```/      { if (inside) { inside = 0; printf "" >> file; close(file) } else wanted = 0; next }
+    inside      { print > file }
   ' "$guide"
   for block in "$split_dir"/*.sh; do
     work=$(mktemp -d)
-    echo "== $(basename "$guide") block $(basename "$block" .sh)"
-    if ! (cd "$work" && bash -euo pipefail "$block" >"$work/.out" 2>&1); then
-      echo "FAILED: $guide, block $(basename "$block" .sh):" >&2
-      cat "$block" >&2
-      cat "$work/.out" >&2
+    name="$(basename "$guide") block $(basename "$block" .sh)"
+    echo "== $name"
+    expected="${block%.sh}.expected"
+    if [ ! -f "$expected" ]; then
+      echo "FAILED: $name has no \`\`\`text block with its expected output after it" >&2
+      exit 1
+    fi
+    if ! (cd "$work" && bash -euo pipefail "$block" >"$work/.out" 2>"$work/.err"); then
+      echo "FAILED: $name:" >&2
+      cat "$block" "$work/.out" "$work/.err" >&2
+      exit 1
+    fi
+    if ! diff -u <(normalise <"$expected") <(normalise <"$work/.out") >"$work/.diff"; then
+      echo "FAILED: $name printed something else than the guide shows:" >&2
+      cat "$block" "$work/.diff" >&2
       exit 1
     fi
     blocks=$((blocks + 1))

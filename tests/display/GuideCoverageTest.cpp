@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The user guides describe every value cell of the board (by its caption and its name) and every
+// series of the four charts (by its name and, where it has one, its title), in both languages:
+// a cell or series added to the tables without a word in the guides fails here.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "display/BoardCells.h"
+#include "display/ChartStyle.h"
+
+namespace necksim {
+namespace {
+
+std::string ReadGuide(const std::string& name) {
+  std::ifstream file(std::string(NECKSIM_DOCS_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// `word` occurs in `text` not followed by a digit (so "Series1" is not found in "Series12").
+bool HasWord(const std::string& text, std::string_view word) {
+  for (auto at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+    const auto end = at + word.size();
+    if (end == text.size() || text[end] < '0' || text[end] > '9') return true;
+  }
+  return false;
+}
+
+class TGuideCoverageTest : public testing::TestWithParam<const char*> {};
+
+TEST_P(TGuideCoverageTest, DescribesEveryValueCell) {
+  const std::string guide = ReadGuide(GetParam());
+  ASSERT_FALSE(guide.empty()) << GetParam();
+  for (const TBoardCell& cell : BoardCells) {
+    EXPECT_NE(guide.find("`" + std::string(cell.Name) + "`"), std::string::npos)
+        << GetParam() << " lacks the name " << cell.Name;
+    EXPECT_NE(guide.find("| " + std::string(cell.Caption) + " |"), std::string::npos)
+        << GetParam() << " lacks the caption of " << cell.Name << ": " << cell.Caption;
+  }
+}
+
+TEST_P(TGuideCoverageTest, DescribesEverySeries) {
+  const std::string guide = ReadGuide(GetParam());
+  ASSERT_FALSE(guide.empty()) << GetParam();
+  for (const TChartStyle& chart : ChartStyles()) {
+    EXPECT_TRUE(HasWord(guide, chart.Name)) << GetParam() << " lacks " << chart.Name;
+    EXPECT_NE(guide.find(std::string(chart.LeftAxisTitle)), std::string::npos)
+        << GetParam() << " lacks the axis title of " << chart.Name;
+    for (const TSeriesStyle& series : chart.Series) {
+      EXPECT_TRUE(HasWord(guide, series.Name))
+          << GetParam() << " lacks " << chart.Name << " " << series.Name;
+      if (series.Title.empty()) continue;
+      EXPECT_NE(guide.find("\"" + std::string(series.Title) + "\""), std::string::npos)
+          << GetParam() << " lacks the title of " << series.Name << ": " << series.Title;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Guides, TGuideCoverageTest, testing::Values("guide.md", "guide.ru.md"),
+                         [](const testing::TestParamInfo<const char*>& guide) {
+                           return guide.index == 0 ? std::string("English")
+                                                   : std::string("Russian");
+                         });
+
+}  // namespace
+}  // namespace necksim
