@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The user guides describe every value cell of the board (by its caption and its name) and every
-// series of the four charts (by its name and, where it has one, its title), in both languages:
-// a cell or series added to the tables without a word in the guides fails here.
+// series of the four charts (by its name and, where it has one, its quoted title), in both
+// languages: a cell or series added to the tables without a word in the guides fails here.
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,10 @@ TEST_P(TGuideCoverageTest, DescribesEverySeries) {
       EXPECT_TRUE(HasWord(guide, series.Name))
           << GetParam() << " lacks " << chart.Name << " " << series.Name;
       if (series.Title.empty()) continue;
-      EXPECT_NE(guide.find("\"" + std::string(series.Title) + "\""), std::string::npos)
-          << GetParam() << " lacks the title of " << series.Name << ": " << series.Title;
+      const std::string title(series.Title);
+      EXPECT_TRUE(guide.find("\"" + title + "\"") != std::string::npos ||
+                  guide.find("«" + title + "»") != std::string::npos)
+          << GetParam() << " lacks the title of " << series.Name << ": " << title;
     }
   }
 }
