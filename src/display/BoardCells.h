@@ -390,22 +390,24 @@ inline constexpr std::array<TBoardCell, 24> BoardCells{{
 
 // The parameter at `address`, or none for a caption or title cell.
 constexpr const TBoardCell* FindBoardCell(TCellAddress address) {
-  for (const TBoardCell& cell : BoardCells)
-    if (cell.Address == address) return &cell;
+  for (std::size_t i = 0; i < BoardCells.size(); ++i)
+    if (BoardCells[i].Address == address) return &BoardCells[i];
   return nullptr;
 }
 
 // The parameter called `name` (case-sensitive), or none.
 constexpr const TBoardCell* FindBoardCell(std::string_view name) {
-  for (const TBoardCell& cell : BoardCells)
-    if (cell.Name == name) return &cell;
+  for (std::size_t i = 0; i < BoardCells.size(); ++i)
+    if (BoardCells[i].Name == name) return &BoardCells[i];
   return nullptr;
 }
 
-constexpr TCellAddress CellOf(std::string_view name) {
-  const TBoardCell* cell = FindBoardCell(name);
-  if (cell == nullptr) throw "no such board parameter";  // a compile-time error in constexpr use
-  return cell->Address;
+// The address of the parameter called `name`; used at compile time only, where an unknown name
+// fails the build.
+consteval TCellAddress CellOf(std::string_view name) {
+  for (std::size_t i = 0; i < BoardCells.size(); ++i)
+    if (BoardCells[i].Name == name) return BoardCells[i].Address;
+  throw "no such board parameter";
 }
 
 // Named addresses, checked against the table at compile time.
