@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The Program class: one simulator program, as one batch run of ``necksim`` holds it."""
 
+import errno
 import json
 import math
 import numbers
@@ -43,7 +44,9 @@ def nearest_name(name, names):
 
 
 def _unknown(kind, name, names):
-    return KeyError(f"unknown {kind} {name!r} (did you mean {nearest_name(name, names)!r}?)")
+    nearest = (_necksim.nearest_parameter_name(name) if names is PARAMETERS
+               else nearest_name(name, names))
+    return KeyError(f"unknown {kind} {name!r} (did you mean {nearest!r}?)")
 
 
 def cell_address(key):
@@ -150,6 +153,18 @@ class Program:
         if isinstance(cell, tuple) and len(cell) == 2 and cell[0] == 0:
             return self._core.cell(0, int(cell[1]))
         return self._core.cell(*cell_address(cell))
+
+    def load(self, path):
+        """Loads a run file (``necksim-run/1``) or the board and mode of a saved state
+        (``necksim-state/1``), as ``--load`` does: all 60 cells back to their defaults, the
+        file's cells typed (real numbers converted to the program's separator), its mode
+        selected. Runs no command and leaves the random source alone. A missing file raises
+        FileNotFoundError, a bad one ValueError naming it (the program unchanged)."""
+        path = os.fspath(path)
+        if not os.path.exists(path):
+            raise FileNotFoundError(errno.ENOENT, os.strerror(errno.ENOENT), path)
+        self._core.load(path)
+        self._script.append(("load", path))
 
     @property
     def board(self):
@@ -279,6 +294,11 @@ class Program:
         """Writes the JSON state to ``path`` (complete or not at all: written beside it and
         renamed). Raises OSError."""
         self._core.save(os.fspath(path))
+
+    def save_run(self, path):
+        """Writes the 24 value cells and the mode as a run file (``necksim-run/1``), as
+        ``--save-run`` does; ``load`` reads it back. Raises OSError."""
+        self._core.save_run(os.fspath(path))
 
     def __repr__(self):
         return (f"<necksim.Program mode={self.mode!r} presses={self._core.press_count()} "

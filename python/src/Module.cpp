@@ -13,6 +13,7 @@
 #include "Version.h"
 #include "display/BoardCells.h"
 #include "io/JsonWriter.h"
+#include "io/ParameterFile.h"
 #include "io/ResultsTable.h"
 #include "platform/Arithmetic.h"
 #include "simulation/Mode.h"
@@ -73,6 +74,10 @@ PYBIND11_MODULE(_necksim, module) {
   module.def("board_cells", &BoardCellTable,
              "The 24 value cells: name, column, row, integer reader, caption, default, unit, "
              "range and meaning.");
+  module.def(
+      "nearest_parameter_name",
+      [](const std::string& name) { return std::string(NearestParameterName(name)); },
+      "The value cell's name closest to `name`, as the batch interface suggests it.");
   module.def("modes", &ModeNames, "(name, selector index) of every mode.");
   module.def("result_columns", &ResultColumnTable,
              "(name, type, unit) of every column of the results table of a sweep over "
@@ -104,6 +109,7 @@ PYBIND11_MODULE(_necksim, module) {
       .def("set_cell", &TPyProgram::SetCell)
       .def("cell", &TPyProgram::Cell)
       .def("board", &TPyProgram::Board)
+      .def("load", &TPyProgram::Load)
       .def_property("mode", &TPyProgram::Mode, &TPyProgram::SetMode)
       .def("press", &TPyProgram::Press)
       .def("request_stop", &TPyProgram::RequestStop)
@@ -118,5 +124,6 @@ PYBIND11_MODULE(_necksim, module) {
       .def("labels", &TPyProgram::Labels)
       .def("notice_board", &TPyProgram::NoticeBoard)
       .def("state_json", &TPyProgram::StateJson)
-      .def("save", &TPyProgram::Save);
+      .def("save", &TPyProgram::Save)
+      .def("save_run", &TPyProgram::SaveRun);
 }

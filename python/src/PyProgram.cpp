@@ -11,7 +11,9 @@
 
 #include "PythonHost.h"
 #include "display/Board.h"
+#include "io/ParameterFile.h"
 #include "io/ResultsTable.h"
+#include "io/RunFileWriter.h"
 #include "io/StateWriter.h"
 #include "simulation/Commands.h"
 
@@ -77,6 +79,20 @@ py::list TPyProgram::Board() {
       rows.append(cells);
     }
     return rows;
+  });
+}
+
+void TPyProgram::Load(const std::string& path) {
+  TParameterFile file;
+  try {
+    py::gil_scoped_release release;
+    file = ReadParameterFile(path);
+  } catch (const TFileError& error) {
+    throw py::value_error(error.what());
+  }
+  WithProgram([&](TProgram& program) {
+    ApplyParameterFile(program, file);
+    return 0;
   });
 }
 
@@ -236,7 +252,8 @@ std::string TPyProgram::StateJson() {
   });
 }
 
-void TPyProgram::Save(const std::string& path) {
+template <typename Write>
+void TPyProgram::WriteFile(const std::string& path, Write&& write) {
   namespace fs = std::filesystem;
   WithProgram([&](TProgram& program) {
     int error = 0;
@@ -248,7 +265,7 @@ void TPyProgram::Save(const std::string& path) {
       {
         errno = 0;
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (file) WriteStateJson(program, file);
+        if (file) write(program, file);
         file.flush();
         if (!file) error = errno != 0 ? errno : EIO;
       }
@@ -266,6 +283,16 @@ void TPyProgram::Save(const std::string& path) {
       throw py::error_already_set();
     }
     return 0;
+  });
+}
+
+void TPyProgram::Save(const std::string& path) {
+  WriteFile(path, [](const TProgram& program, std::ostream& out) { WriteStateJson(program, out); });
+}
+
+void TPyProgram::SaveRun(const std::string& path) {
+  WriteFile(path, [](const TProgram& program, std::ostream& out) {
+    WriteRunFile(program.Board, program.Mode, out);
   });
 }
 

@@ -33,6 +33,14 @@ class TPyProgram {
   std::string Cell(int column, int row);
   py::list Board();
 
+  // Applies a run file or a saved state's board and mode, as --load does. Raises ValueError
+  // naming the file for a bad one (nothing changed then).
+  void Load(const std::string& path);
+
+  // The 24 value cells and the mode as a run file, as --save-run writes it (complete or not at
+  // all). Raises OSError.
+  void SaveRun(const std::string& path);
+
   int Mode();
   void SetMode(int index);
 
@@ -69,6 +77,10 @@ class TPyProgram {
   void Save(const std::string& path);
 
  private:
+  // Writes what `write` puts into a stream to `path` through a temporary file renamed over it.
+  template <typename Write>
+  void WriteFile(const std::string& path, Write&& write);
+
   // Calls `use` with the program locked; waits for the lock with the interpreter lock released.
   template <typename Use>
   auto WithProgram(Use&& use) {

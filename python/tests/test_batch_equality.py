@@ -2,6 +2,8 @@
 # A Program driven from Python gives the batch interface's state for the same options, to the
 # last bit: every mode, errors of every command, repeats, both separators, values typed from
 # Python numbers.
+import json
+
 import pytest
 
 import necksim
@@ -41,13 +43,36 @@ CASES = [
     ("execute_without_profile", ".", [CURVE, EXE]),
     ("caption_cell", ".", [("set", (2, 0), "title", "title"), *FULL]),
     ("mode_back_to_none", ".", [("mode", "mea"), ("mode", "none"), *FULL]),
+    # A run file written with the other separator, loaded between other options.
+    ("load_run_file", ".",
+     [("set", "Heterogeneity", 70, "70"),
+      ("load", {"format": "necksim-run/1", "decimal_separator": ",", "mode": "rate",
+                "parameters": {"LoadingRate": "0,8", "RepeatCount": "2"}}),
+      ("set", "CycleLimit", 2000, "2000"), *FULL]),
+    ("load_run_file_comma_program", ",",
+     [("load", {"format": "necksim-run/1", "mode": "mea",
+                "parameters": {"MeasureStep": "0.04"}}), *FULL]),
 ]
+
+
+def write_run_files(actions, directory):
+    """The actions with each load's content replaced by the path of a file holding it."""
+    written = []
+    for i, action in enumerate(actions):
+        if action[0] == "load":
+            path = directory / f"run-{i}.json"
+            path.write_text(json.dumps(action[1]), encoding="utf-8")
+            action = ("load", str(path))
+        written.append(action)
+    return written
 
 
 def batch_arguments(separator, actions):
     arguments = ["--decimal-separator", separator]
     for action in actions:
-        if action[0] == "set":
+        if action[0] == "load":
+            arguments += ["--load", action[1]]
+        elif action[0] == "set":
             column, row = necksim.cell_address(action[1])
             arguments += ["--set", f"{column},{row}={action[3]}"]
         elif action[0] == "mode":
@@ -59,13 +84,16 @@ def batch_arguments(separator, actions):
 
 @pytest.mark.parametrize("separator,actions", [case[1:] for case in CASES],
                          ids=[case[0] for case in CASES])
-def test_program_state_equals_batch_state(batch_state, separator, actions):
+def test_program_state_equals_batch_state(batch_state, separator, actions, tmp_path):
+    actions = write_run_files(actions, tmp_path)
     expected, status = batch_state(batch_arguments(separator, actions))
 
     program = necksim.Program(decimal_separator=separator)
     errors = []
     for action in actions:
-        if action[0] == "set":
+        if action[0] == "load":
+            program.load(action[1])
+        elif action[0] == "set":
             program.set(action[1], action[2])
         elif action[0] == "mode":
             program.mode = action[1]

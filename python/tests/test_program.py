@@ -198,3 +198,43 @@ def test_help_documents_every_public_function():
     for name in necksim.PARAMETERS:
         assert name in necksim.__doc__
     assert "kG/mm²" in necksim.__doc__ and "1/s" in necksim.__doc__
+
+
+def test_save_run_and_load_give_back_the_board_and_mode(tmp_path):
+    program = necksim.Program(",")
+    program.set("LoadingRate", 0.75)
+    program.set("RepeatCount", 4)
+    program.mode = "temperature"
+    program.save_run(tmp_path / "run.json")
+    loaded = necksim.Program(".")
+    loaded.set("Shift", 99)  # back to its default by the load
+    loaded.load(tmp_path / "run.json")
+    assert loaded.mode == "temperature"
+    assert loaded.get("LoadingRate") == "0.75" and loaded.get("RepeatCount") == "4"
+    assert loaded.get("Shift") == necksim.Program().get("Shift")
+
+
+def test_load_of_a_saved_state_takes_its_board(measured, tmp_path):
+    measured.save(tmp_path / "state.json")
+    program = necksim.Program()
+    program.load(tmp_path / "state.json")
+    assert program.board == measured.board and program.mode == "mea"
+    assert program.presses == []  # loading runs nothing
+
+
+@pytest.mark.parametrize("content,match", [
+    ('{"format": "necksim-run/9"}', "necksim-run/9"),
+    ('{"format": "necksim-run/1", "parameters": {"LoadingRat": "1"}}', "LoadingRat"),
+    ("not json", "bad.json"),
+])
+def test_bad_files_are_refused_and_change_nothing(tmp_path, content, match):
+    path = tmp_path / "bad.json"
+    path.write_text(content, encoding="utf-8")
+    program = necksim.Program()
+    program.set("LoadingRate", 3)
+    before = program.board
+    with pytest.raises(ValueError, match=match):
+        program.load(path)
+    assert program.board == before
+    with pytest.raises(FileNotFoundError):
+        program.load(tmp_path / "missing.json")
