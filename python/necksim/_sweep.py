@@ -251,23 +251,27 @@ def _cluster(plan, client, batch_size, progress):
     from dask.distributed import as_completed
 
     if batch_size is None:
-        # A few batches per worker thread keep the cluster busy to the end while a 10^5-point
+        # A few batches per worker thread keep the cluster busy to the end, while a 10^5-point
         # sweep makes hundreds of tasks, not 10^5.
         threads = max(1, sum(client.nthreads().values()))
         batch_size = max(1, min(1000, math.ceil(plan.points / (4 * threads))))
-    batches = [range(start, min(start + batch_size, plan.points))
+    elif not isinstance(batch_size, int) or isinstance(batch_size, bool) or batch_size < 1:
+        raise ValueError(f"batch_size must be at least 1, not {batch_size!r}")
+    batches = [list(range(start, min(start + batch_size, plan.points)))
                for start in range(0, plan.points, batch_size)]
     tag = uuid.uuid4().hex[:12]
-    plan_future = client.scatter(plan, broadcast=True)
-    futures = [client.submit(run_points, plan_future, list(batch), pure=False,
+    # The plan travels with every task (it is small: the grid's texts), so that a task Dask runs
+    # again after losing a worker needs nothing that worker held.
+    futures = [client.submit(run_points, plan, batch, pure=False,
                              key=f"necksim-sweep-{plan.sweep_id}-{tag}-{i}")
                for i, batch in enumerate(batches)]
+    sizes = {future.key: len(batch) for future, batch in zip(futures, batches)}
     try:
         results = {}
         done = 0
         for future in as_completed(futures):
             results[future.key] = future.result()
-            done += len(batches[futures.index(future)])
+            done += sizes[future.key]
             if progress is not None:
                 progress(done, plan.points)
         return [row for future in futures for row in results[future.key]]
