@@ -2,12 +2,12 @@
 # Installation rules and the Debian packages built by `cpack -G DEB` from the normal build.
 #
 # The packages are CPack components, one Debian package each (CPACK_DEB_COMPONENT_INSTALL):
-# `necksim` (the program, desktop entry, icons, manual page, guides). To add a package, e.g.
-# `python3-necksim`:
-#   1. install its files with `COMPONENT python3-necksim`;
-#   2. call necksim_debian_package(python3-necksim "summary line" "description") below, which
-#      gives it its own copyright file and changelog, as every Debian package needs;
-#   3. set CPACK_DEBIAN_PYTHON3-NECKSIM_PACKAGE_DEPENDS (and the like) as it needs.
+# `necksim` (the program, desktop entry, icons, manual page, guides) and, where the Python module
+# is built, `python3-necksim` (component `python`). To add a package:
+#   1. install its files with `COMPONENT <component>`;
+#   2. call necksim_debian_package(<component> "summary line" "description" [PACKAGE <name>])
+#      below, which gives it its own copyright file and changelog, as every Debian package needs;
+#   3. set CPACK_DEBIAN_<COMPONENT>_PACKAGE_DEPENDS (and the like) as it needs.
 # tests/packaging/lintian.sh runs lintian over every package built: keep it clean.
 
 set(NECKSIM_PACKAGE_MAINTAINER
@@ -46,16 +46,22 @@ install(FILES ${CMAKE_BINARY_DIR}/necksim.1.gz DESTINATION ${CMAKE_INSTALL_MANDI
 install(FILES ${CMAKE_BINARY_DIR}/CHANGELOG.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_COMPONENTS_ALL "")
-# necksim_debian_package(COMPONENT SUMMARY DESCRIPTION): one Debian package named COMPONENT,
-# with the copyright file and the Debian changelog in its /usr/share/doc/COMPONENT.
+# necksim_debian_package(COMPONENT SUMMARY DESCRIPTION [PACKAGE name]): one Debian package (named
+# COMPONENT unless PACKAGE says otherwise) of what is installed with COMPONENT, with the copyright
+# file and the Debian changelog in its /usr/share/doc/<package>.
 function(necksim_debian_package component summary description)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "PACKAGE" "")
+  set(package ${component})
+  if(arg_PACKAGE)
+    set(package ${arg_PACKAGE})
+  endif()
   install(FILES ${CMAKE_SOURCE_DIR}/data/debian/copyright
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${component} COMPONENT ${component})
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${component})
   install(FILES ${CMAKE_BINARY_DIR}/debian-changelog.gz
-          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${component} RENAME changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} RENAME changelog.gz
           COMPONENT ${component})
   string(TOUPPER ${component} upper)
-  set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${component} PARENT_SCOPE)
+  set(CPACK_DEBIAN_${upper}_PACKAGE_NAME ${package} PARENT_SCOPE)
   set(CPACK_DEBIAN_${upper}_FILE_NAME DEB-DEFAULT PARENT_SCOPE)
   set(CPACK_COMPONENT_${upper}_DESCRIPTION "${summary}\n${description}" PARENT_SCOPE)
   set(CPACK_COMPONENTS_ALL ${CPACK_COMPONENTS_ALL} ${component} PARENT_SCOPE)
@@ -73,6 +79,20 @@ set(CPACK_DEBIAN_NECKSIM_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_NECKSIM_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_NECKSIM_PACKAGE_DEPENDS "fonts-liberation, fonts-dejavu-core")
 set(CPACK_DEBIAN_NECKSIM_DEBUGINFO_PACKAGE ON)
+
+# The Python package, where it is built (its files are installed with COMPONENT python).
+if(TARGET necksim_python)
+  necksim_debian_package(python "Python 3 interface to the necksim tension test simulator"
+"The necksim Python package: boards, presses and run records of the
+necksim simulator as Python objects, results as pandas data frames and
+parameter sweeps on local threads. Its results equal those of the
+necksim program, bit for bit." PACKAGE python3-necksim)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "python3 (>= 3.11), python3 (<< 3.12), python3-numpy, python3-pandas")
+  set(CPACK_DEBIAN_PYTHON_DEBUGINFO_PACKAGE ON)
+endif()
 
 set(CPACK_PACKAGE_NAME necksim)
 set(CPACK_PACKAGE_VENDOR "necksim developers")
