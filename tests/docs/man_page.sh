@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The manual page against `necksim --help`: every option --help lists appears in the SYNOPSIS and
 # has an item of its own in OPTIONS, every OPTIONS item is an option --help lists, the sections a
-# reader looks for are there, and groff formats the page without a warning.
+# reader looks for are there, groff formats the page without a warning, and every example runs.
 # Usage: man_page.sh NECKSIM_BINARY BUILT_MAN_PAGE
 set -euo pipefail
 binary=$1 page=$2
@@ -43,5 +43,22 @@ if command -v groff >/dev/null; then
   warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1 || true)
   [ -z "$warnings" ] || fail "groff: $warnings"
 fi
-[ "$failed" -eq 0 ] && echo "manual page: $(wc -w <<<"$help_options") options of --help documented"
+# Every example of EXAMPLES runs and succeeds, each .nf block in a fresh folder.
+bin_dir=$(cd "$(dirname "$(realpath "$binary")")" && pwd)
+examples=0
+while IFS= read -r -d '' block; do
+  work=$(mktemp -d)
+  if ! (cd "$work" && PATH="$bin_dir:$PATH" QT_QPA_PLATFORM=offscreen bash -euo pipefail -c "$block" \
+    >"$work/.out" 2>&1); then
+    fail "manual page example: $block"
+    cat "$work/.out" >&2
+  fi
+  rm -rf "$work"
+  examples=$((examples + 1))
+done < <(section EXAMPLES | awk '/^\.nf/ { inside = 1; block = ""; next }
+                               /^\.fi/ { inside = 0; printf "%s%c", block, 0; next }
+                               inside   { block = block $0 "\n" }')
+[ "$examples" -gt 0 ] || fail "no examples in EXAMPLES"
+
+[ "$failed" -eq 0 ] && echo "manual page: $(wc -w <<<"$help_options") options of --help documented, $examples examples ran"
 exit "$failed"
