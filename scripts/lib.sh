@@ -28,6 +28,7 @@ python3-matplotlib
 python3-distributed
 python3-pytest
 python3-jsonschema
+python3-scipy
 lintian
 dpkg-dev
 file

@@ -21,6 +21,7 @@ from ._program import (CHARTS, MODES, PARAMETERS, Program, cell_address, mode_in
                        nearest_name, typed_text)
 from ._records import PressRecord, ProbeRecord, Record, RepeatRecord, RunRecord
 from ._sweep import DEFAULT_PRESSES, MAX_POINTS, SweepPlan, results_frame, run, sweep
+from .calibration import CalibrationResult, calibrate, relative_squares
 
 
 def describe_parameters():
@@ -37,7 +38,7 @@ def describe_parameters():
 
 __doc__ += "\n".join("    " + line for line in describe_parameters().splitlines()) + "\n"
 
-__all__ = ["CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES", "PARAMETERS", "PressRecord",
+__all__ = ["CalibrationResult", "CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES", "PARAMETERS", "PressRecord",
            "ProbeRecord", "Program", "Record", "RepeatRecord", "RunRecord", "SweepPlan",
            "cell_address", "describe_parameters", "mode_index", "nearest_name", "results_frame",
-           "run", "sweep", "typed_text"]
+           "relative_squares", "run", "sweep", "typed_text", "calibrate"]

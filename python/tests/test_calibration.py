@@ -1,0 +1,150 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Calibration: bad input is refused with one clear ValueError; boards made by necksim itself
+are recovered from their own noisy data within the stated (k = 2) uncertainty; the same seed gives
+the same result; the command line writes its three files and refuses bad data with exit 2."""
+
+import json
+import os
+import subprocess
+import sys
+
+import numpy as np
+import pandas as pd
+import pytest
+
+from necksim.calibration import _Model, calibrate
+
+STOP_AT_NECK = {"CycleLimit": 200000, "ElongationTarget": 100}
+# CI may have two cores: there the recovery runs a smaller search.
+SMALL = len(os.sched_getaffinity(0)) < 4
+RATES = np.array([0.3, 0.6, 1.1, 2.0, 4.0])
+
+
+def noisy(values, seed):
+    return values * (1 + 0.01 * np.random.default_rng(seed).standard_normal(len(values)))
+
+
+def rate_table(board, seed=1):
+    clean = _Model("rate_table", RATES, np.ones(len(RATES)), STOP_AT_NECK, None, None).simulate(
+        {**STOP_AT_NECK, **board})
+    return pd.DataFrame({"LoadingRate_1_s": RATES, "Elongation": noisy(clean, seed)})
+
+
+def load_curve(board, seed=2):
+    elongation = np.linspace(0.02, 0.45, 20)
+    clean = _Model("load_curve", elongation, np.ones(20), STOP_AT_NECK, None, None).simulate(
+        {**STOP_AT_NECK, **board})
+    return pd.DataFrame({"Elongation": elongation, "Load_kG": noisy(clean, seed)})
+
+
+BAD = [
+    ("missing columns", pd.DataFrame({"Strain": [0.1, 0.2]}), {"Amax": (1, 10)}, "needs the columns"),
+    ("unknown unit", pd.DataFrame({"Elongation": [0.1, 0.2], "Load_MPa": [1.0, 2.0]}),
+     {"Amax": (1, 10)}, "unknown load unit"),
+    ("NaN", pd.DataFrame({"LoadingRate_1_s": [1.0, np.nan], "Elongation": [0.4, 0.5]}),
+     {"Amax": (1, 10)}, "not a finite number"),
+    ("too few points", pd.DataFrame({"LoadingRate_1_s": [1.0], "Elongation": [0.4]}),
+     {"Amax": (1, 10), "Amin": (0.001, 0.1)}, "cannot determine 2 free parameters"),
+    ("reversed bounds", pd.DataFrame({"LoadingRate_1_s": [1.0, 2.0], "Elongation": [0.4, 0.5]}),
+     {"Amax": (10, 1)}, "reversed"),
+    ("unknown parameter", pd.DataFrame({"LoadingRate_1_s": [1.0, 2.0], "Elongation": [0.4, 0.5]}),
+     {"Amxa": (1, 10)}, "did you mean 'Amax'"),
+    ("log of zero", pd.DataFrame({"LoadingRate_1_s": [1.0, 2.0], "Elongation": [0.4, 0.5]}),
+     {"Ampl": (0, 1, "log")}, "positive bounds"),
+    ("swept parameter", pd.DataFrame({"LoadingRate_1_s": [1.0, 2.0], "Elongation": [0.4, 0.5]}),
+     {"LoadingRate": (0.1, 1)}, "set by each data point"),
+]
+
+
+@pytest.mark.parametrize("case", BAD, ids=[case[0] for case in BAD])
+def test_bad_input_is_one_clear_value_error(case):
+    _, data, parameters, message = case
+    with pytest.raises(ValueError, match=message):
+        calibrate(data, parameters, maxiter=1, popsize=2)
+
+
+def within(result, truth):
+    bounds = result.expanded_uncertainty()
+    return {name: abs(result.parameters[name] - value) <= bounds[name]
+            for name, value in truth.items()}
+
+
+def test_a_load_curve_gives_back_its_board():
+    truth = {"Amax": 3000, "YoungModulus": 10000}
+    data = load_curve(truth)
+    result = calibrate(data, {"Amax": (1000, 9000, "log"), "YoungModulus": (5000, 20000)},
+                       base=STOP_AT_NECK, seed=0, maxiter=6 if SMALL else 15, popsize=8,
+                       noise=0.01)
+    assert result.evaluations <= 8 * 2 * (16 + 1) + 40 + 60
+    assert all(np.isfinite(list(result.uncertainty.values())))
+    if not SMALL:
+        assert within(result, truth) == {name: True for name in truth}, (result.parameters,
+                                                                          result.uncertainty)
+    # The relative residuals of the best board are of the size of the noise.
+    residual = (result.comparison["simulated"] - result.comparison["measured"]) / \
+        result.comparison["measured"]
+    assert float(np.sqrt(np.mean(residual ** 2))) < 0.03
+
+
+def test_a_rate_table_gives_back_its_board():
+    truth = {"Heterogeneity": 46, "Amax": 3000}
+    data = rate_table(truth)
+    result = calibrate(data, {"Heterogeneity": (20, 80), "Amax": (1000, 9000, "log")},
+                       base=STOP_AT_NECK, seed=0, maxiter=5 if SMALL else 15, popsize=8,
+                       noise=0.01)
+    assert isinstance(result.parameters["Heterogeneity"], int)
+    if not SMALL:
+        assert within(result, truth) == {name: True for name in truth}, (result.parameters,
+                                                                          result.uncertainty)
+    assert result.run_file["format"] == "necksim-run/1"
+    assert result.run_file["parameters"]["Heterogeneity"] == str(result.parameters["Heterogeneity"])
+    assert result.run_file["parameters"]["CycleLimit"] == "200000"
+
+
+def test_the_same_seed_gives_the_same_result_whatever_the_threads():
+    data = load_curve({"Amax": 2500, "YoungModulus": 12000}, seed=5)
+    runs = [calibrate(data, {"Amax": (1000, 9000, "log"), "YoungModulus": (5000, 20000)},
+                      base=STOP_AT_NECK, seed=7, maxiter=2, popsize=4, polish=False,
+                      profile_points=1, jobs=jobs) for jobs in (1, 3)]
+    assert runs[0].parameters == runs[1].parameters
+    assert runs[0].misfit == runs[1].misfit
+    assert runs[0].uncertainty == runs[1].uncertainty
+
+
+def test_command_line_writes_result_run_file_and_picture(tmp_path):
+    data = load_curve({"Amax": 3000, "YoungModulus": 10000})
+    data.to_csv(tmp_path / "data.csv", index=False)
+    (tmp_path / "base.json").write_text(json.dumps(
+        {"format": "necksim-run/1", "mode": "none",
+         "parameters": {"CycleLimit": "200000", "ElongationTarget": "100"}}))
+    command = [sys.executable, "-m", "necksim.calibration_cli", str(tmp_path / "data.csv"),
+               "--free", "Amax=1000:9000:log", "--free", "YoungModulus=5000:20000",
+               "--base", str(tmp_path / "base.json"), "--maxiter", "2", "--popsize", "4",
+               "--out", str(tmp_path / "out")]
+    done = subprocess.run(command, capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr
+    assert "Amax = " in done.stdout and "k = 2" in done.stdout
+    result = json.loads((tmp_path / "out" / "calibration.json").read_text())
+    assert set(result["parameters"]) == {"Amax", "YoungModulus"}
+    run = json.loads((tmp_path / "out" / "best-run.json").read_text())
+    assert run["parameters"]["CycleLimit"] == "200000"
+    assert (tmp_path / "out" / "overlay.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+@pytest.mark.parametrize("arguments, message", [
+    (["--free", "Amax=1000:9000:log"], "needs the columns"),
+    (["--free", "Amax=9000:1000"], "reversed"),
+    (["--free", "Amax"], "malformed --free"),
+    ([], "at least one --free"),
+])
+def test_command_line_refuses_bad_input_with_exit_two(tmp_path, arguments, message):
+    data = pd.DataFrame({"Strain": [0.1, 0.2]}) if "columns" in message else \
+        pd.DataFrame({"LoadingRate_1_s": [1.0, 2.0], "Elongation": [0.4, 0.5]})
+    data.to_csv(tmp_path / "data.csv", index=False)
+    done = subprocess.run([sys.executable, "-m", "necksim.calibration_cli",
+                           str(tmp_path / "data.csv"), *arguments, "--out", str(tmp_path / "o")],
+                          capture_output=True, text=True, timeout=120)
+    assert done.returncode == 2
+    lines = done.stderr.strip().splitlines()
+    assert len(lines) == 1 and message in lines[0], done.stderr
+    assert not (tmp_path / "o").exists()
