@@ -238,7 +238,7 @@ class _Objective:
         self.lock = threading.Lock()
         self.evaluations = 0
         self.best = (math.inf, None)
-        self.stop = False
+        self.remote = False
 
     def board(self, u):
         board = dict(self.model.base)
@@ -247,33 +247,52 @@ class _Objective:
         return board
 
     def __call__(self, u):
-        if self.stop:
-            raise KeyboardInterrupt
         board = self.board(u)
         value = self.model.misfit(board)
+        if not self.remote:
+            self.record(board, value)
+        return value
+
+    def record(self, board, value):
         with self.lock:
             self.evaluations += 1
             if value < self.best[0]:
                 self.best = (value, board)
             if self.progress is not None:
                 self.progress(self.evaluations, self.best[0])
-        return value
+
+    # A copy sent to a Dask worker only evaluates; the counting and the best board stay here
+    # (see _Map).
+    def __getstate__(self):
+        state = dict(self.__dict__)
+        del state["lock"]
+        state["progress"] = None
+        state["remote"] = True
+        return state
+
+    def __setstate__(self, state):
+        self.__dict__.update(state)
+        self.lock = threading.Lock()
 
 
 class _Map:
     """A map over candidate evaluations: local threads (the simulator releases the GIL while
     it runs) or a Dask client."""
 
-    def __init__(self, jobs, client):
+    def __init__(self, jobs, client, objective):
         self.client = client
+        self.objective = objective
         self.pool = None if client is not None else ThreadPoolExecutor(max_workers=jobs)
 
     def __call__(self, function, items):
-        items = list(items)
+        items = [list(item) for item in items]
         if self.client is None:
             return list(self.pool.map(function, items))
         futures = self.client.map(function, items, pure=False)
-        return self.client.gather(futures)
+        values = self.client.gather(futures)
+        for item, value in zip(items, values):
+            self.objective.record(self.objective.board(item), value)
+        return values
 
     def close(self):
         if self.pool is not None:
@@ -601,7 +620,7 @@ def calibrate(data, parameters, base=None, mode=None, objective=None, client=Non
     model = _Model(shape, abscissa, measured, base_texts, mode, objective or relative_squares)
     line = _ProgressLine() if progress is None else None
     target = _Objective(model, free, progress if progress is not None else line)
-    mapper = _Map(jobs or len(os.sched_getaffinity(0)), client)
+    mapper = _Map(jobs or len(os.sched_getaffinity(0)), client, target)
     bounds = [parameter.bounds() for parameter in free]
     integrality = [parameter.integer and not parameter.log for parameter in free]
     interrupted = False

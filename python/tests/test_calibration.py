@@ -148,3 +148,42 @@ def test_command_line_refuses_bad_input_with_exit_two(tmp_path, arguments, messa
     lines = done.stderr.strip().splitlines()
     assert len(lines) == 1 and message in lines[0], done.stderr
     assert not (tmp_path / "o").exists()
+
+
+def test_a_dask_cluster_gives_the_local_result(tmp_path):
+    from daskcluster import dask_cluster
+
+    data = load_curve({"Amax": 2500, "YoungModulus": 12000}, seed=5)
+    settings = dict(base=STOP_AT_NECK, seed=3, maxiter=1, popsize=3, polish=False,
+                    profile_points=1)
+    free = {"Amax": (1000, 9000, "log"), "YoungModulus": (5000, 20000)}
+    local = calibrate(data, free, jobs=2, **settings)
+    environment = dict(os.environ)
+    with dask_cluster(tmp_path, env=environment) as (client, _):
+        remote = calibrate(data, free, client=client, **settings)
+    assert remote.parameters == local.parameters
+    assert remote.misfit == local.misfit
+    assert remote.evaluations == local.evaluations
+    assert remote.uncertainty == local.uncertainty
+
+
+def test_ctrl_c_keeps_the_best_board_so_far(tmp_path):
+    data = load_curve({"Amax": 3000, "YoungModulus": 10000})
+    data.to_csv(tmp_path / "data.csv", index=False)
+    command = [sys.executable, "-c",
+               "import signal, threading, os, sys\n"
+               "from necksim.calibration_cli import main\n"
+               "threading.Timer(1.5, lambda: os.kill(os.getpid(), signal.SIGINT)).start()\n"
+               "sys.exit(main(sys.argv[1:]))\n",
+               str(tmp_path / "data.csv"), "--free", "Amax=1000:9000:log",
+               "--free", "YoungModulus=5000:20000", "--maxiter", "1000", "--popsize", "100",
+               "--jobs", "2", "--out", str(tmp_path / "out")]
+    environment = dict(os.environ)
+    done = subprocess.run(command, capture_output=True, text=True, timeout=300, env=environment)
+    assert done.returncode == 130, done.stderr
+    assert "interrupted" in done.stderr
+    run = json.loads((tmp_path / "out" / "best-run.json").read_text())
+    assert set(run["parameters"]) >= {"Amax", "YoungModulus"}
+    result = json.loads((tmp_path / "out" / "calibration.json").read_text())
+    assert result["interrupted"] is True
+    assert 0 < result["evaluations"] < 1000 * 40
