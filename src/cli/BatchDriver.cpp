@@ -13,9 +13,12 @@
 
 #include "Version.h"
 #include "cli/BatchOptions.h"
+#include "cli/BatchScript.h"
+#include "cli/MergeResults.h"
 #include "cli/ParameterList.h"
 #include "cli/Renderer.h"
 #include "cli/Summary.h"
+#include "cli/SweepRunner.h"
 #include "io/JsonWriter.h"
 #include "io/ParameterFile.h"
 #include "io/RunFileWriter.h"
@@ -105,6 +108,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
              TPngRenderer renderer) {
   TBatchOptions options;
   std::vector<TParameterFile> loaded;  // the --load files, in order
+  std::optional<TSweepPlan> sweep;
   try {
     options = ParseBatchOptions(arguments);
     if (options.Help) {
@@ -119,16 +123,29 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
       WriteParameterList(out, *options.ListParameters == "json", LocaleSeparator());
       return 0;
     }
+    if (!options.MergeResults.empty()) {
+      const std::vector<std::string> inputs(options.MergeResults.begin() + 1,
+                                            options.MergeResults.end());
+      return MergeResultsFiles(options.MergeResults.front(), inputs, err);
+    }
+    // Every file is read before anything runs: a bad one is a usage error.
+    for (const TBatchAction& action : options.Actions)
+      if (action.Kind == TBatchAction::TKind::Load)
+        loaded.push_back(ReadParameterFile(action.Text));
+    if (IsSweep(options)) {
+      TSweepPlan plan =
+          MakeSweepPlan(options, loaded, options.DecimalSeparator.value_or(LocaleSeparator()),
+                        AvailableProcessors());
+      CheckWritableFile(plan.ResultsPath);
+      if (plan.PointDirectory) PrepareDirectory(*plan.PointDirectory);
+      sweep = std::move(plan);
+    }
     if (options.JsonPath) CheckWritableFile(*options.JsonPath);
     if (options.SaveRunPath) CheckWritableFile(*options.SaveRunPath);
     if (options.PngDirectory && renderer == nullptr)
       throw std::invalid_argument("--png is not available in this build (no window toolkit)");
     if (options.CsvDirectory) PrepareDirectory(*options.CsvDirectory);
     if (options.PngDirectory) PrepareDirectory(*options.PngDirectory);
-    // Every file is read before anything runs: a bad one is a usage error.
-    for (const TBatchAction& action : options.Actions)
-      if (action.Kind == TBatchAction::TKind::Load)
-        loaded.push_back(ReadParameterFile(action.Text));
   } catch (const std::invalid_argument& error) {
     err << "necksim: " << error.what() << '\n';
     return 2;
@@ -137,30 +154,19 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     return 2;
   }
 
-  auto program = std::make_unique<TProgram>();
-  program->Board.SetDecimalSeparator(options.DecimalSeparator.value_or(LocaleSeparator()));
-  FormActivate(*program);
+  if (sweep) return RunSweep(*sweep, err);
+
+  auto program = MakeBatchProgram(options.DecimalSeparator.value_or(LocaleSeparator()));
 
   bool failed = false;
   {
     TProgressLine progress;
     auto nextLoaded = loaded.begin();
     for (const TBatchAction& action : options.Actions) {
-      switch (action.Kind) {
-        case TBatchAction::TKind::Set:
-          program->Board.SetCell(action.Column, action.Row, action.Text);
-          break;
-        case TBatchAction::TKind::Mode:
-          program->Mode = action.Mode;
-          break;
-        case TBatchAction::TKind::Load:
-          ApplyParameterFile(*program, *nextLoaded++);
-          break;
-        case TBatchAction::TKind::Press:
-          if (Press(*program, action.Command, progress)) failed = true;
-          progress.Erase();
-          break;
-      }
+      const TParameterFile* file =
+          action.Kind == TBatchAction::TKind::Load ? &*nextLoaded++ : nullptr;
+      if (ApplyBatchAction(*program, action, progress, file)) failed = true;
+      if (action.Kind == TBatchAction::TKind::Press) progress.Erase();
     }
   }
 

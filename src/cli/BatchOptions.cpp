@@ -95,10 +95,44 @@ TBatchAction ParsePress(const std::string& value) {
     throw std::invalid_argument("unknown command '" + value + "' (heterogeneity, curve, execute)");
   return action;
 }
+
+TBatchOptions::TShard ParseShard(const std::string& value) {
+  const auto slash = value.find('/');
+  std::int64_t index = -1, count = 0;
+  if (slash != std::string::npos) {
+    const char* begin = value.data();
+    const char* end = begin + value.size();
+    const auto [indexEnd, indexError] = std::from_chars(begin, begin + slash, index);
+    const auto [countEnd, countError] = std::from_chars(begin + slash + 1, end, count);
+    if (slash == 0 || indexError != std::errc() || indexEnd != begin + slash ||
+        countError != std::errc() || countEnd != end || slash + 1 == value.size())
+      index = -1;
+  }
+  if (index < 0 || count < 1 || index >= count)
+    throw std::invalid_argument("--shard '" + value + "': expected I/K with 0 <= I < K");
+  return {index, count};
+}
+
+int ParseJobs(const std::string& value) {
+  int jobs = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
+  if (value.empty() || error != std::errc() || end != value.data() + value.size() || jobs < 1 ||
+      jobs > 4096)
+    throw std::invalid_argument("--jobs '" + value + "': expected a number of threads, 1 to 4096");
+  return jobs;
+}
 }  // namespace
 
 TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
   TBatchOptions options;
+  const auto merge = std::find(arguments.begin(), arguments.end(), "--merge-results");
+  if (merge != arguments.end()) {
+    if (merge != arguments.begin() || arguments.size() < 3)
+      throw std::invalid_argument(
+          "--merge-results is the only option on its line: necksim --merge-results OUT FILE...");
+    options.MergeResults.assign(arguments.begin() + 1, arguments.end());
+    return options;
+  }
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> inlineValue;
@@ -142,6 +176,21 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
       if (separator != "." && separator != ",")
         throw std::invalid_argument("--decimal-separator takes '.' or ','");
       options.DecimalSeparator = separator[0];
+    } else if (name == "--sweep") {
+      options.Sweeps.push_back(value());
+    } else if (name == "--results") {
+      options.ResultsPath = value();
+    } else if (name == "--point-dir") {
+      options.PointDirectory = value();
+    } else if (name == "--point-outputs") {
+      const std::string outputs = value();
+      if (outputs != "json" && outputs != "csv" && outputs != "json,csv" && outputs != "csv,json")
+        throw std::invalid_argument("--point-outputs takes json, csv or json,csv");
+      options.PointOutputs = outputs;
+    } else if (name == "--jobs") {
+      options.Jobs = ParseJobs(value());
+    } else if (name == "--shard") {
+      options.Shard = ParseShard(value());
     } else if (name == "--summary") {
       options.Summary = true;
     } else if (name == "--help" || name == "-h") {

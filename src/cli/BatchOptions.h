@@ -3,6 +3,7 @@
 // Parsing of the batch options into actions and outputs; every usage error is found here,
 // before anything runs.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,18 @@ struct TBatchOptions {
   std::optional<std::string> PngDirectory;
   std::optional<std::string> SaveRunPath;
   std::optional<std::string> ListParameters;  // "text" or "json"
+  // A parameter study (see cli/SweepPlan.h): each --sweep's NAME=VALUES in order, and its outputs.
+  std::vector<std::string> Sweeps;
+  std::optional<std::string> ResultsPath;
+  std::optional<std::string> PointDirectory;
+  std::optional<std::string> PointOutputs;  // "json", "csv" or "json,csv"
+  std::optional<int> Jobs;
+  struct TShard {
+    std::int64_t Index = 0, Count = 1;
+  };
+  std::optional<TShard> Shard;
+  // necksim --merge-results OUT FILE...: OUT first, then the shard tables.
+  std::vector<std::string> MergeResults;
   bool Summary = false;
   bool Help = false;
   bool Version = false;

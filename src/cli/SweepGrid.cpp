@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/SweepGrid.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "display/Board.h"
+#include "io/JsonWriter.h"
+
+namespace necksim {
+
+namespace {
+[[noreturn]] void Fail(std::string_view option, const std::string& why) {
+  throw std::invalid_argument("--sweep '" + std::string(option) + "': " + why);
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const auto at = text.find(separator);
+    parts.push_back(text.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+// A range bound: a decimal number with '.' or ',' as its separator.
+double ParseBound(std::string_view option, std::string_view text, std::string_view what) {
+  std::string canonical(text);
+  for (char& c : canonical)
+    if (c == ',') c = '.';
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+  if (canonical.empty() || error != std::errc() || end != canonical.data() + canonical.size() ||
+      !std::isfinite(value))
+    Fail(option, "malformed range " + std::string(what) + " '" + std::string(text) + "'");
+  return value;
+}
+
+std::int64_t ParseCount(std::string_view option, std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    Fail(option, "malformed range count '" + std::string(text) + "'");
+  if (value < 1) Fail(option, "the range count must be at least 1, not " + std::string(text));
+  if (value > MaxSweepPoints)
+    Fail(option, "the range count " + std::string(text) + " is over the grid's limit of " +
+                     std::to_string(MaxSweepPoints) + " points");
+  return value;
+}
+
+const TBoardCell* FindCell(std::string_view option, std::string_view name) {
+  if (const TBoardCell* cell = FindBoardCell(name)) return cell;
+  // A cell address "C,R".
+  if (const auto comma = name.find(','); comma != std::string_view::npos) {
+    int column = 0, row = 0;
+    const std::string_view c = name.substr(0, comma), r = name.substr(comma + 1);
+    const auto [ce, cerr] = std::from_chars(c.data(), c.data() + c.size(), column);
+    const auto [re, rerr] = std::from_chars(r.data(), r.data() + r.size(), row);
+    if (!c.empty() && !r.empty() && cerr == std::errc() && rerr == std::errc() &&
+        ce == c.data() + c.size() && re == r.data() + r.size()) {
+      if (const TBoardCell* cell = FindBoardCell(TCellAddress{column, row})) return cell;
+      Fail(option, "cell (" + std::string(name) + ") holds no parameter");
+    }
+  }
+  Fail(option, "unknown parameter '" + std::string(name) +
+                   "' (a name of the board's cell table, e.g. Heterogeneity, or an address C,R)");
+}
+
+std::string RealText(double value, char separator) {
+  std::string text = ShortestDouble(value);
+  for (char& c : text)
+    if (c == '.') c = separator;
+  return text;
+}
+}  // namespace
+
+double RangeValue(double from, double to, std::int64_t count, bool log, std::int64_t i) {
+  if (i + 1 >= count) return to;
+  const double step = static_cast<double>(i);
+  const double last = static_cast<double>(count - 1);
+  if (log) return from * std::pow(to / from, step / last);
+  return from + (to - from) * step / last;
+}
+
+TSweepAxis::TSweepAxis(const TBoardCell& cell, std::vector<std::string> list)
+    : Parameter(&cell), List(std::move(list)), Count(static_cast<std::int64_t>(List.size())) {}
+
+TSweepAxis::TSweepAxis(const TBoardCell& cell, double from, double to, std::int64_t count, bool log,
+                       char separator)
+    : Parameter(&cell), From(from), To(to), Count(count), Log(log), Separator(separator) {}
+
+std::string TSweepAxis::Text(std::int64_t index) const {
+  if (!List.empty()) return List[static_cast<std::size_t>(index)];
+  const double value = RangeValue(From, To, Count, Log, index);
+  if (Parameter->Reader == TCellReader::Integer)
+    return std::to_string(static_cast<std::int64_t>(value));
+  return RealText(value, Separator);
+}
+
+TSweepAxis ParseSweepAxis(std::string_view option, char separator) {
+  const auto equals = option.find('=');
+  if (equals == std::string_view::npos) Fail(option, "expected NAME=VALUES");
+  const TBoardCell& cell = *FindCell(option, option.substr(0, equals));
+  const std::string_view values = option.substr(equals + 1);
+  if (values.empty()) Fail(option, "no values");
+
+  if (values.find(':') == std::string_view::npos) {
+    std::vector<std::string> list;
+    for (std::string_view text : Split(values, ';')) {
+      if (text.empty()) Fail(option, "an empty value in the list");
+      list.emplace_back(text);
+    }
+    return TSweepAxis(cell, std::move(list));
+  }
+
+  const std::vector<std::string_view> parts = Split(values, ':');
+  if (parts.size() < 3 || parts.size() > 4 || (parts.size() == 4 && parts[3] != "log"))
+    Fail(option,
+         "malformed range '" + std::string(values) + "' (from:to:count or from:to:count:log)");
+  const double from = ParseBound(option, parts[0], "start");
+  const double to = ParseBound(option, parts[1], "end");
+  const std::int64_t count = ParseCount(option, parts[2]);
+  const bool log = parts.size() == 4;
+  if (count == 1 && from != to) Fail(option, "a range of count 1 must start where it ends");
+  if (log && (from <= 0 || to <= 0)) Fail(option, "a log range needs a start and an end above 0");
+  // Every value is checked before anything runs; the texts are made when a point needs them.
+  const bool integer = cell.Reader == TCellReader::Integer;
+  for (std::int64_t i = 0; i < count; ++i) {
+    const double value = RangeValue(from, to, count, log, i);
+    if (!std::isfinite(value)) Fail(option, "the range gives a value beyond the double range");
+    if (integer && (value != std::trunc(value) || std::fabs(value) >= 0x1p63))
+      Fail(option,
+           std::string(cell.Name) + " is an integer, but the range gives " + ShortestDouble(value));
+  }
+  return TSweepAxis(cell, from, to, count, log, separator);
+}
+
+TSweepGrid::TSweepGrid(std::vector<TSweepAxis> axes) : AxisList(std::move(axes)) {
+  for (std::size_t i = 0; i < AxisList.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j)
+      if (&AxisList[j].Cell() == &AxisList[i].Cell())
+        throw std::invalid_argument("--sweep: " + std::string(AxisList[i].Cell().Name) +
+                                    " is swept twice");
+    const std::int64_t size = AxisList[i].Size();
+    if (Points > MaxSweepPoints / size)
+      throw std::invalid_argument("--sweep: the grid has more than " +
+                                  std::to_string(MaxSweepPoints) + " points");
+    Points *= size;
+  }
+}
+
+std::vector<std::string> TSweepGrid::Names() const {
+  std::vector<std::string> names;
+  for (const TSweepAxis& axis : AxisList) names.emplace_back(axis.Cell().Name);
+  return names;
+}
+
+std::vector<TSweptValue> TSweepGrid::PointValues(std::int64_t index) const {
+  std::vector<TSweptValue> values(AxisList.size());
+  for (std::size_t i = AxisList.size(); i-- > 0;) {
+    const std::int64_t size = AxisList[i].Size();
+    values[i] = {std::string(AxisList[i].Cell().Name), AxisList[i].Text(index % size)};
+    index /= size;
+  }
+  return values;
+}
+
+}  // namespace necksim
