@@ -316,8 +316,11 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   }
   if (!outputProblem.empty()) err << "necksim: " << outputProblem << '\n';
   if (!fatal.empty()) err << "necksim: " << fatal << '\n';
-  err << "necksim: sweep " << (complete ? "done" : interrupted ? "interrupted" : "stopped") << ": " << written << " of " << total
-      << " points, " << failed << " failed";
+  err << "necksim: sweep "
+      << (complete      ? "done"
+          : interrupted ? "interrupted"
+                        : "stopped")
+      << ": " << written << " of " << total << " points, " << failed << " failed";
   if (failed > 0) err << " (see the Error column of " << plan.ResultsPath << ")";
   err << '\n';
 
