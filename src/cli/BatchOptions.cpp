@@ -236,13 +236,40 @@ starts with its defaults, the options are applied in the order given, then the o
                           necksim --press heterogeneity --png out
   --decimal-separator C the locale's decimal separator, '.' or ',' (applies from the start)
                           necksim --decimal-separator , --set 1,3=0,5 --press heterogeneity --press curve --press execute --summary
+  --sweep NAME=VALUES   a parameter study: run the other options once per grid point (repeatable;
+                        the grid is every combination, the last --sweep fastest). NAME is a value
+                        cell's name or address C,R; VALUES a list 'a;b;c' (typed as given), a range
+                        'from:to:count' or a log range 'from:to:count:log'. The point's values are
+                        typed just before the first --press; needs --press execute and --results
+                          necksim --sweep 'Heterogeneity=20;46' --sweep 'LoadingRate=0.5:1.5:3' --press heterogeneity --press curve --press execute --results table.csv
+  --results FILE        the sweep's table: FILE.csv (RFC 4180) or FILE.jsonl (JSON Lines), one row
+                        per repeat of each point's last Execute press, in grid order
+                          necksim --mode rate --set RepeatCount=2 --sweep 'Heterogeneity=0:60:4' --press profile --press curve --press execute --results table.jsonl
+  --jobs N              run N points at a time (default: the processors this process may use)
+                          necksim --jobs 2 --sweep 'LoadingRate=0.5;1.1' --press profile --press curve --press execute --results table.csv
+  --shard I/K           run only the grid points whose index is I modulo K (0 <= I < K), for job
+                        arrays; join the tables with --merge-results
+                          necksim --shard 1/4 --sweep 'Heterogeneity=0:70:8' --press profile --press curve --press execute --results part-1.csv
+  --point-dir DIR       also write each point's whole state as DIR/point-0000123.json
+                          necksim --sweep 'Heterogeneity=20;46' --press profile --press curve --press execute --results table.csv --point-dir points
+  --point-outputs LIST  what --point-dir writes: json, csv (the charts under DIR/point-0000123/) or
+                        json,csv
+                          necksim --sweep 'Heterogeneity=20;46' --press profile --press curve --press execute --results table.csv --point-dir points --point-outputs json,csv
+  --merge-results OUT FILE...
+                        join the shard tables FILE... of one sweep into OUT in grid order;
+                        refuses other sweeps' tables, a point found twice and a missing point;
+                        stands alone
+                          necksim --merge-results table.csv part-0.csv part-1.csv
   --summary             print a short summary of what was computed
                           necksim --press heterogeneity --press curve --press execute --summary
   --help                show this text
   --version             show the version
 
 Exit status: 0 when every pressed command ended normally, 1 when one ended with an error (the
-outputs are still written), 2 for a usage error (nothing is run).
+outputs are still written; in a sweep: when a point did, its message in the table's Error
+column), 2 for a usage error (nothing is run), 130 when a sweep was interrupted by SIGINT (the
+first one lets the running points finish, a second ends them; the table keeps the finished rows
+and ends with an "incomplete" line), 3 when the sweep's table could not be written.
 )";
 }
 

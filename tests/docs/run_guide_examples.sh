@@ -4,7 +4,10 @@
 # freshly built necksim first on PATH, and compares what it prints with the output the guide shows
 # after it; then every example of `necksim --help`, each of which must
 # succeed and write something (to standard output or a file). The help's examples that read
-# run.json find one written by --save-run. Usage: run_guide_examples.sh NECKSIM_BINARY GUIDE...
+# run.json find one written by --save-run; those that merge part-0.csv and part-1.csv find the
+# two shards of a small sweep. A guide block whose first line is "# not run by the tests: WHY"
+# (a study that takes minutes, a cluster script) is shown, not run.
+# Usage: run_guide_examples.sh NECKSIM_BINARY GUIDE...
 set -euo pipefail
 binary=$1
 shift
@@ -33,6 +36,10 @@ for guide in "$@"; do
     inside      { print > file }
   ' "$guide"
   for block in "$split_dir"/*.sh; do
+    if head -n 1 "$block" | grep -q '^# not run by the tests: '; then
+      echo "== $(basename "$guide") block $(basename "$block" .sh): not run ($(head -n 1 "$block" | cut -c24-))"
+      continue
+    fi
     work=$(mktemp -d)
     name="$(basename "$guide") block $(basename "$block" .sh)"
     echo "== $name"
@@ -64,6 +71,12 @@ while IFS= read -r example; do
   work=$(mktemp -d)
   echo "== --help: $example"
   (cd "$work" && necksim --save-run run.json && touch -d '2000-01-01' run.json .stamp)
+  if [[ $example == *--merge-results* ]]; then
+    for i in 0 1; do
+      (cd "$work" && necksim --shard $i/2 --sweep 'Heterogeneity=20;46' --press heterogeneity --press curve --press execute \
+        --results part-$i.csv 2>/dev/null && touch -d '2000-01-01' part-$i.csv)
+    done
+  fi
   status=0
   (cd "$work" && bash -euo pipefail -c "$example" >"$work/.out" 2>"$work/.err") || status=$?
   written=$(cd "$work" && find . -newer .stamp ! -name .out ! -name .err ! -name . | head -n 1)
