@@ -150,13 +150,15 @@ TEST_F(TSweepTest, EveryRowIsTheSingleRunsValuesBitForBit) {
           if (!repeat.contains(field)) {
             // Not in the run record yet: the column stays empty rather than guessed (StopCode
             // is told from the stop text meanwhile).
-            if (std::string_view(column) != "StopCode")
+            if (std::string_view(column) != "StopCode") {
               EXPECT_TRUE(row[column].is_null()) << column;
+            }
             continue;
           }
           EXPECT_EQ(row[column], repeat[field]) << column;
-          if (repeat[field].is_number_float())
+          if (repeat[field].is_number_float()) {
             EXPECT_EQ(row[column].get<double>(), repeat[field].get<double>()) << column;
+          }
         }
         if (mode.Mode == "mea") {
           EXPECT_EQ(row["Probes"], run["probes"].size());
