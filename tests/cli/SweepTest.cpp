@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "cli/BatchDriver.h"
 #include "cli/SweepGrid.h"
@@ -211,6 +212,23 @@ TEST_F(TSweepTest, TheTableIsTheSameWhateverTheThreadsAndShards) {
       EXPECT_EQ(Read(Path("merged." + format)), Read(whole));
     }
   }
+}
+
+TEST_F(TSweepTest, ThreadsInheritingAnotherPrecisionGiveTheSameTable) {
+  const TArguments sweep = Join(Presses, {"--sweep", "Heterogeneity=10;46", "--sweep",
+                                          "LoadingRate=0.3:1.7:3", "--jobs", "2"});
+  ASSERT_EQ(RunNecksim(Join(sweep, {"--results", Path("plain.csv")})).Status, 0);
+  // The workers inherit the x87 control word of the thread that starts the sweep: 53-bit
+  // precision here. Each press sets the model's own.
+  int status = -1;
+  std::thread caller([&] {
+    unsigned short precision53 = 0x027F;
+    asm volatile("fldcw %0" : : "m"(precision53));
+    status = RunNecksim(Join(sweep, {"--results", Path("double.csv")})).Status;
+  });
+  caller.join();
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(Read(Path("double.csv")), Read(Path("plain.csv")));
 }
 
 TEST_F(TSweepTest, MergeRefusesTablesThatDoNotMakeOneSweep) {
