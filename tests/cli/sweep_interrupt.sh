@@ -62,8 +62,8 @@ elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 check_table two.jsonl
 
 # The progress line on a terminal, erased at the end; none off a terminal.
-quick=(--press heterogeneity --press curve --press execute --set 3,7=20000 --set 1,7=100
-       --set 2,7=1e9 --sweep 'Heterogeneity=0:39:40' --jobs 2)
+quick=(--set 3,7=20000 --set 1,7=100 --set 2,7=1e9 --press heterogeneity --press curve
+       --press execute --sweep 'Heterogeneity=0:39:40' --jobs 2)
 shown=$(script -qec "$(printf '%q ' "$necksim" "${quick[@]}" --results p.csv)" /dev/null |
         od -An -c | tr -s ' \n' ' ')
 case "$shown" in
