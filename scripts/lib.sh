@@ -9,6 +9,7 @@ g++
 make
 pkg-config
 qt6-base-dev
+qt6-translations-l10n
 libqcustomplot-dev
 nlohmann-json3-dev
 libgtest-dev

@@ -10,6 +10,7 @@
 #include "app/Form1View.h"
 #include "app/Look.h"
 #include "app/PictureView.h"
+#include "app/Translations.h"
 #include "simulation/Program.h"
 
 namespace necksim {
@@ -32,6 +33,7 @@ void QuietOffscreenMessages(QtMsgType type, const QMessageLogContext& context,
 int RunWindow(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+  LoadQtTranslations();
   auto program = std::make_unique<TProgram>();
   TForm1 form(*program);
   form.show();
@@ -66,8 +68,12 @@ std::string RenderPng(const TProgram& program, const std::string& directory) {
       problem = "writing '" + path.toStdString() + "' failed";
   };
   save(form.ClientArea(), QStringLiteral("window.png"));
-  for (int number = 1; number <= 4; ++number)
-    save(form.Chart(number), QStringLiteral("Chart%1.png").arg(number));
+  // The charts as their menu saves them (Chart3 with its labels).
+  for (int number = 1; number <= 4; ++number) {
+    const QString path = target.filePath(QStringLiteral("Chart%1.png").arg(number));
+    if (!form.Chart(number)->SaveImage(path) && problem.empty())
+      problem = "writing '" + path.toStdString() + "' failed";
+  }
   save(form.Image1(), QStringLiteral("Image1.png"));
   save(form.Image2(), QStringLiteral("Image2.png"));
   form.close();

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPdfWriter>
 #include <algorithm>
 #include <fstream>
 #include <limits>
@@ -116,7 +117,7 @@ void TChartView::SetUpPlot() {
   if (!lines.isEmpty()) {
     const int row = Plot->plotLayout()->rowCount();
     Plot->plotLayout()->insertRow(row);
-    auto* foot = new QCPTextElement(Plot, lines.join(QLatin1Char('\n')), font);
+    auto* foot = Foot = new QCPTextElement(Plot, lines.join(QLatin1Char('\n')), font);
     foot->setTextColor(Qt::black);
     foot->setTextFlags(Qt::AlignHCenter | Qt::AlignVCenter);
     // Chart1's lines fill its whole width; no side margins, so none is cut at the edges.
@@ -190,10 +191,30 @@ void TChartView::ResetAxes() {
   Plot->replot();
 }
 
+QImage TChartView::Picture() const {
+  return const_cast<TChartView*>(this)->grab().toImage();
+}
+
 bool TChartView::SaveImage(const QString& path) const {
-  if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
-    return Plot->savePdf(path);
-  return Plot->savePng(path);
+  if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+    return Picture().save(path, "PNG");
+  // One page as large as the chart, a point a pixel, drawn as vectors where Qt can.
+  QPdfWriter writer(path);
+  writer.setResolution(72);
+  writer.setPageMargins(QMarginsF());
+  writer.setPageSize(QPageSize(QSizeF(size()), QPageSize::Point));
+  QPainter painter;
+  if (!painter.begin(&writer)) return false;
+  const_cast<TChartView*>(this)->render(&painter);
+  return painter.end();
+}
+
+void TChartView::EnableWheelZoom() {
+  Plot->setInteraction(QCP::iRangeZoom, true);
+}
+
+QRect TChartView::FootRect() const {
+  return Foot != nullptr ? Foot->outerRect() : QRect();
 }
 
 bool TChartView::ExportCsv(const QString& path) const {
@@ -286,9 +307,16 @@ bool TChartView::eventFilter(QObject* watched, QEvent* event) {
       if (!RightMoved) ShowContextMenu(mouse->globalPosition().toPoint());
       return true;
     }
-    case QEvent::MouseButtonDblClick:
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) ResetAxes();
-      return static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+    case QEvent::MouseButtonDblClick: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) {
+        if (FootRect().contains(mouse->position().toPoint()))
+          emit OpenWindowRequested();
+        else
+          ResetAxes();
+      }
+      return mouse->button() == Qt::RightButton;
+    }
     default:
       return false;
   }
@@ -310,8 +338,15 @@ void TChartView::ShowContextMenu(const QPoint& globalPosition) {
   QMenu menu(this);
   const QAction* image = menu.addAction(QStringLiteral("Сохранить изображение…"));
   const QAction* csv = menu.addAction(QStringLiteral("Экспорт данных (CSV)…"));
+  menu.addSeparator();
+  const QAction* reset = menu.addAction(QStringLiteral("Сбросить масштаб"));
+  const QAction* window = menu.addAction(QStringLiteral("Открыть в отдельном окне"));
   const QAction* chosen = menu.exec(globalPosition);
-  if (chosen == image) {
+  if (chosen == reset) {
+    ResetAxes();
+  } else if (chosen == window) {
+    emit OpenWindowRequested();
+  } else if (chosen == image) {
     const QString path = AskSavePath(this, objectName() + QStringLiteral(".png"),
                                      QStringLiteral("PNG (*.png);;PDF (*.pdf)"));
     if (!path.isEmpty() && !SaveImage(path)) ReportSaveFailure(this, path);

@@ -8,6 +8,7 @@
 // start-up): series whose revision did not move are left alone, so a press that does not touch a
 // chart costs that chart nothing, and the axes are fitted anew only when some series changed.
 
+#include <QImage>
 #include <QPoint>
 #include <QWidget>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "display/Chart.h"
 
+class QCPTextElement;
 class QCustomPlot;
 
 namespace necksim {
@@ -33,8 +35,14 @@ class TChartView : public QWidget {
   // the ends) and replots: after zooming or scrolling, this brings back the automatic axes.
   void ResetAxes();
 
-  // PDF when the path ends in ".pdf", otherwise PNG; the plot at its size on the screen.
+  // PDF when the path ends in ".pdf", otherwise PNG: the chart at its size on the screen with
+  // what lies on it (Chart3's labels), nothing of a neighbouring control; PNG at the screen's
+  // pixel ratio.
   bool SaveImage(const QString& path) const;
+  // The PNG picture SaveImage writes.
+  QImage Picture() const;
+  // The mouse wheel zooms both axes about the mouse (the chart's own window).
+  void EnableWheelZoom();
   // The chart's points exactly as the batch driver's CSV writer writes them.
   bool ExportCsv(const QString& path) const;
 
@@ -46,6 +54,12 @@ class TChartView : public QWidget {
   std::vector<double> AxisRanges() const;
   // Where a chart point lies in the plot widget, pixels.
   QPoint PixelOf(double x, double y) const;
+  // Where the foot text lies in the plot widget (empty for a chart without one).
+  QRect FootRect() const;
+
+ signals:
+  // "Открыть в отдельном окне" from the menu, or a double click on the foot text.
+  void OpenWindowRequested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -60,6 +74,7 @@ class TChartView : public QWidget {
 
   const TChart& Source;
   QCustomPlot* Plot = nullptr;
+  QCPTextElement* Foot = nullptr;
   std::vector<std::uint64_t> Revisions;  // the series revisions last handed to the plot
   std::uint64_t Rebuilds = 0;
 

@@ -2,7 +2,9 @@
 #include "app/Dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 #include "app/Look.h"
 
@@ -23,7 +25,18 @@ void ShowInformation(QWidget* parent, const QString& text) {
 }
 
 QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter) {
-  return QFileDialog::getSaveFileName(parent, QString(), suggested, filter);
+  QString chosen;
+  const QString path = QFileDialog::getSaveFileName(parent, QString(), suggested, filter, &chosen);
+  if (path.isEmpty()) return path;
+  return WithFilterExtension(
+      path, chosen.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : chosen);
+}
+
+QString WithFilterExtension(const QString& path, const QString& filter) {
+  if (!QFileInfo(path).suffix().isEmpty()) return path;
+  const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+  const QRegularExpressionMatch match = pattern.match(filter);
+  return match.hasMatch() ? path + QLatin1Char('.') + match.captured(1) : path;
 }
 
 void ReportSaveFailure(QWidget* parent, const QString& path) {

@@ -14,8 +14,11 @@ void ShowCommandError(QWidget* parent, const QString& text);
 // A notice that is no error: information icon, one OK button, the program's title.
 void ShowInformation(QWidget* parent, const QString& text);
 
-// A save-file chooser starting at `suggested`; empty when the user cancelled.
+// A save-file chooser starting at `suggested`; empty when the user cancelled. A name typed
+// without an extension gets the chosen filter's.
 QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter);
+// `path` with the first extension of `filter` ("PNG (*.png)") appended when it has none.
+QString WithFilterExtension(const QString& path, const QString& filter);
 void ReportSaveFailure(QWidget* parent, const QString& path);
 
 }  // namespace necksim

@@ -3,18 +3,24 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/BoardGrid.h"
+#include "app/ChartView.h"
+#include "app/ChartWindow.h"
 #include "app/CommandHost.h"
 #include "app/Dialogs.h"
 #include "app/GlyphButton.h"
+#include "app/Help.h"
 #include "app/Look.h"
+#include "app/PictureView.h"
 #include "display/Texts.h"
 #include "platform/CommandError.h"
 #include "simulation/Commands.h"
@@ -61,6 +67,14 @@ void TForm1::ConnectCommands() {
   connect(EditableGrid, &TBoardGrid::RestoreDefaultsRequested, this, &TForm1::RestoreDefaults);
   auto* save = new QShortcut(QKeySequence::Save, this);
   connect(save, &QShortcut::activated, this, &TForm1::SaveState);
+  auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  connect(help, &QShortcut::activated, this, &TForm1::ShowGuide);
+  Image2()->OfferHelp();
+  connect(Image2(), &TPictureView::GuideRequested, this, &TForm1::ShowGuide);
+  connect(Image2(), &TPictureView::AboutRequested, this, [this] { ShowAbout(this); });
+  for (int number = 1; number <= 4; ++number)
+    connect(Chart(number), &TChartView::OpenWindowRequested, this,
+            [this, number] { OpenChartWindow(number); });
 }
 
 void TForm1::ChooseWindowSize() {
@@ -69,12 +83,49 @@ void TForm1::ChooseWindowSize() {
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
   const QSize room = available.size() - FrameAllowance;
   const bool whole = room.width() >= LayoutSize.width() && room.height() >= LayoutSize.height();
-  resize(whole ? LayoutSize : SmallClient);
+  // On a small screen (or a large scale factor) even the small client area may not fit: the
+  // window then takes what there is and its client area scrolls.
+  resize(whole ? LayoutSize : available.isValid() ? SmallClient.boundedTo(room) : SmallClient);
   const QRect wanted(available.topLeft() + WindowPlace, size() + FrameAllowance);
-  if (available.contains(wanted))
+  if (available.contains(wanted)) {
     move(wanted.topLeft());
-  else if (available.isValid())
-    move(available.center() - QRect(QPoint(), size() + FrameAllowance).center());
+  } else if (available.isValid()) {
+    const QPoint centred = available.center() - QRect(QPoint(), size() + FrameAllowance).center();
+    move(std::max(centred.x(), available.left()), std::max(centred.y(), available.top()));
+  }
+}
+
+TChartWindow* TForm1::OpenChartWindow(int number) {
+  const TLabels* labels = number == 3 ? &Program.Labels : nullptr;
+  auto* window =
+      new TChartWindow(Program.Charts.at(static_cast<std::size_t>(number - 1)), labels, this);
+  Windows.emplace_back(window);
+  window->show();
+  window->raise();
+  return window;
+}
+
+std::vector<TChartWindow*> TForm1::ChartWindows() const {
+  std::vector<TChartWindow*> open;
+  for (const QPointer<TChartWindow>& window : Windows)
+    if (window) open.push_back(window);
+  return open;
+}
+
+TGuideWindow* TForm1::ShowGuide() {
+  if (Host->Running()) return nullptr;
+  if (!Guide) Guide = new TGuideWindow(this);
+  Guide->show();
+  Guide->raise();
+  Guide->activateWindow();
+  return Guide;
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  TForm1View::closeEvent(event);
+  if (!event->isAccepted()) return;
+  for (TChartWindow* window : ChartWindows()) window->close();
+  if (Guide) Guide->close();
 }
 
 bool TForm1::event(QEvent* event) {
@@ -125,6 +176,7 @@ void TForm1::RunCommand(TCommand command) {
     error = Press(Program, command, *Host);
   }
   Sync();
+  for (TChartWindow* window : ChartWindows()) window->Sync();
   const TPressRecord& press = Program.Presses.back();
   if (error) {
     ShowCommandError(this, QString::fromStdString(*error));

@@ -4,12 +4,17 @@
 // activation runs FormActivate, its buttons press commands, the board is edited in place, the
 // mode selector sets the mode, Ctrl+S saves the state, the board's menu restores the defaults.
 
+#include <QPointer>
+#include <vector>
+
 #include "app/Form1View.h"
 
 namespace necksim {
 
 class TBoardGrid;
+class TChartWindow;
 class TCommandHost;
+class TGuideWindow;
 
 class TForm1 : public TForm1View {
   Q_OBJECT
@@ -24,10 +29,18 @@ class TForm1 : public TForm1View {
   void RunCommand(TCommand command);
   bool CommandRunning() const;
 
+  // A chart large in a window of its own (the chart menu's "Открыть в отдельном окне"); the
+  // windows open now, synced when a command returns and closed with this window.
+  TChartWindow* OpenChartWindow(int number);
+  std::vector<TChartWindow*> ChartWindows() const;
+  // F1: the guide's window (one, raised when it is already open).
+  TGuideWindow* ShowGuide();
+
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void ConnectCommands();
@@ -40,6 +53,8 @@ class TForm1 : public TForm1View {
   TBoardGrid* EditableGrid;
   TCommandHost* Host;
   bool ActivationQueued = false;
+  std::vector<QPointer<TChartWindow>> Windows;
+  QPointer<TGuideWindow> Guide;
 };
 
 }  // namespace necksim

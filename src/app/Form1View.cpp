@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/BoardGridView.h"
+#include "app/ChartLabels.h"
 #include "app/ChartView.h"
 #include "app/GlyphButton.h"
 #include "app/Look.h"
@@ -65,10 +66,13 @@ TForm1View::TForm1View(const TProgram& program, const TGridMaker& makeGrid, QWid
   CreateControls(makeGrid);
   FormCreate();
   ConnectControls();
-  SeenLabelRevision = View.Labels.Revision();
 }
 
 TForm1View::~TForm1View() = default;
+
+QLabel* TForm1View::Label(int number) const {
+  return Captions->Label(static_cast<std::size_t>(number - 1));
+}
 
 void TForm1View::CreateControls(const TGridMaker& makeGrid) {
   // Creation order decides the stacking where controls overlap: a later control lies on top.
@@ -87,14 +91,7 @@ void TForm1View::CreateControls(const TGridMaker& makeGrid) {
   ModeGroup = new QGroupBox(Text(Texts::RadioGroupCaption), Client);
   Buttons[3] = new TGlyphButton(Glyph("ok"), Text(Texts::BitBtn4Caption), Client);
 
-  for (std::size_t i = 0; i < Labels.size(); ++i) {
-    QLabel* label = new QLabel(QString::fromStdString(View.Labels[i]), Charts[2]);
-    label->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Labels[i] = label;
-  }
-  Labels[0]->setWordWrap(true);  // fixed size; Label2 to Label5 size themselves to the caption
+  Captions = std::make_unique<TChartLabels>(View.Labels, Charts[2]);
 
   ModeButtons = new QButtonGroup(this);
   const std::array<std::string_view, 3> items{Texts::Mode0, Texts::Mode1, Texts::Mode2};
@@ -112,12 +109,8 @@ void TForm1View::CreateControls(const TGridMaker& makeGrid) {
 }
 
 void TForm1View::FormCreate() {
-  // The charts take their places from their styles; these are the other controls'.
-  Labels[0]->setGeometry(55, 90, 110, 15);
-  for (int i = 1; i < 5; ++i) {
-    Labels[static_cast<std::size_t>(i)]->move(55, 90 + 30 * i);
-    Labels[static_cast<std::size_t>(i)]->adjustSize();
-  }
+  // The charts take their places from their styles, the labels theirs from Chart3; these are
+  // the other controls'.
   BitBtn1()->setGeometry(80, 523, 65, 53);
   BitBtn2()->setGeometry(8, 336, 137, 53);
   BitBtn3()->setGeometry(8, 392, 137, 49);
@@ -162,13 +155,7 @@ void TForm1View::Sync() {
   for (TChartView* chart : Charts) chart->Sync();
   for (TPictureView* picture : {Specimen, Notices})
     if (picture->Sync()) picture->update();
-  if (View.Labels.Revision() != SeenLabelRevision) {
-    SeenLabelRevision = View.Labels.Revision();
-    for (std::size_t i = 0; i < Labels.size(); ++i) {
-      Labels[i]->setText(QString::fromStdString(View.Labels[i]));
-      if (i > 0) Labels[i]->adjustSize();
-    }
-  }
+  Captions->Sync();
   Grid->Sync();
 }
 

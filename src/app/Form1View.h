@@ -10,7 +10,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+#include "app/ChartLabels.h"
 #include "simulation/Program.h"
 
 class QButtonGroup;
@@ -44,7 +46,7 @@ class TForm1View : public QMainWindow {
   TChartView* Chart(int number) const { return Charts.at(static_cast<std::size_t>(number - 1)); }
   TPictureView* Image1() const { return Specimen; }
   TPictureView* Image2() const { return Notices; }
-  QLabel* Label(int number) const { return Labels.at(static_cast<std::size_t>(number - 1)); }
+  QLabel* Label(int number) const;
   QGroupBox* RadioGroup1() const { return ModeGroup; }
   QRadioButton* ModeItem(int index) const { return Modes.at(static_cast<std::size_t>(index)); }
 
@@ -73,11 +75,10 @@ class TForm1View : public QMainWindow {
   std::array<TChartView*, 4> Charts{};
   TPictureView* Specimen = nullptr;
   TPictureView* Notices = nullptr;
-  std::array<QLabel*, 5> Labels{};
+  std::unique_ptr<TChartLabels> Captions;  // Label1 .. Label5 on Chart3
   QGroupBox* ModeGroup = nullptr;
   std::array<QRadioButton*, 3> Modes{};
   QButtonGroup* ModeButtons = nullptr;
-  std::uint64_t SeenLabelRevision = 0;
   bool Shown = false;
 };
 

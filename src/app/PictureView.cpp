@@ -42,9 +42,15 @@ TPictureView::TPictureView(const TPicture& picture, QWidget* parent)
 
 bool TPictureView::Sync() {
   const auto& ops = Picture.Operations();
+  const qreal ratio = devicePixelRatioF();
+  if (!Image.isNull() && Image.devicePixelRatio() != ratio) {
+    Image = QImage();  // moved to a screen of another pixel ratio: paint everything anew
+    Painted = 0;
+  }
   if (ops.size() <= Painted) return false;
   if (Image.isNull()) {
-    Image = QImage(Picture.Width(), Picture.Height(), QImage::Format_RGB32);
+    Image = QImage(QSize(Picture.Width(), Picture.Height()) * ratio, QImage::Format_RGB32);
+    Image.setDevicePixelRatio(ratio);
     Image.fill(Qt::white);
   }
   QPainter painter(&Image);
@@ -68,7 +74,17 @@ void TPictureView::paintEvent(QPaintEvent*) {
 void TPictureView::contextMenuEvent(QContextMenuEvent* event) {
   QMenu menu(this);
   const QAction* save = menu.addAction(QStringLiteral("Сохранить изображение…"));
-  if (menu.exec(event->globalPos()) != save) return;
+  const QAction* about = nullptr;
+  const QAction* guide = nullptr;
+  if (HelpOffered) {
+    menu.addSeparator();
+    guide = menu.addAction(QStringLiteral("Руководство\tF1"));
+    about = menu.addAction(QStringLiteral("О программе…"));
+  }
+  const QAction* chosen = menu.exec(event->globalPos());
+  if (chosen != nullptr && chosen == about) emit AboutRequested();
+  if (chosen != nullptr && chosen == guide) emit GuideRequested();
+  if (chosen == nullptr || chosen != save) return;
   const QString path =
       AskSavePath(this, objectName() + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"));
   if (!path.isEmpty() && !SaveImage(path)) ReportSaveFailure(this, path);

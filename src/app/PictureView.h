@@ -3,7 +3,9 @@
 // A view of a recorded picture (the specimen picture or the notice board). It keeps its own canvas
 // and paints only the operations recorded since its last sync, because the notice board receives
 // a text every 100 cycles of a run that may last a million cycles. Until the first operation the
-// view paints nothing and the window's background shows through; the canvas starts white.
+// view paints nothing and the window's background shows through; the canvas starts white. The
+// canvas has the screen's pixel ratio, so that texts are as sharp as the window's own; the
+// operations are the same, in the picture's pixels.
 
 #include <QImage>
 #include <QWidget>
@@ -27,6 +29,12 @@ class TPictureView : public QWidget {
 
   // What the user sees, background included, as PNG or any format Qt writes by the file ending.
   bool SaveImage(const QString& path);
+  // The context menu also offers the About box and the guide (the notice board's).
+  void OfferHelp() { HelpOffered = true; }
+
+ signals:
+  void AboutRequested();
+  void GuideRequested();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -36,6 +44,7 @@ class TPictureView : public QWidget {
   const TPicture& Picture;
   QImage Image;
   std::size_t Painted = 0;
+  bool HelpOffered = false;
 };
 
 }  // namespace necksim

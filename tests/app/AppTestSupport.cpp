@@ -26,7 +26,9 @@ void TModalCatcher::Poll() {
   }
   auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
   if (box == nullptr || !box->isVisible()) return;
-  Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+  QStringList texts;
+  for (const QAbstractButton* button : box->buttons()) texts << button->text().remove('&');
+  Boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons(), texts});
   QAbstractButton* button =
       box->button(box->standardButtons().testFlag(Answer) ? Answer : QMessageBox::Ok);
   if (button != nullptr)

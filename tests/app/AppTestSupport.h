@@ -21,6 +21,7 @@ struct TSeenBox {
   QString Text;
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   QMessageBox::StandardButtons Buttons;
+  QStringList ButtonTexts;  // as shown, access-key marks removed
 };
 
 // Polls for a modal message box or a pop-up menu while it lives; records what it saw and closes

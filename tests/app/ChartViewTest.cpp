@@ -104,7 +104,8 @@ void TChartViewTest::MouseScrollsZoomsAndOpensTheMenu() {
 
   QTest::mouseClick(plot, Qt::RightButton, {}, centre);
   QCOMPARE(catcher.Menus.size(), std::size_t{1});
-  QCOMPARE(catcher.Menus[0], (QStringList{"Сохранить изображение…", "Экспорт данных (CSV)…"}));
+  QCOMPARE(catcher.Menus[0], (QStringList{"Сохранить изображение…", "Экспорт данных (CSV)…", "",
+                                          "Сбросить масштаб", "Открыть в отдельном окне"}));
 
   QTest::mouseDClick(plot, Qt::LeftButton, {}, centre);
   QCOMPARE(chart.View.AxisRanges(), fitted);

@@ -71,7 +71,8 @@ void TExportTest::ChartAndPictureImagesAreWritten() {
   const QString pdf = directory.filePath("chart.pdf");
   QVERIFY(shown.Form->Chart(1)->SaveImage(png));
   QVERIFY(shown.Form->Chart(1)->SaveImage(pdf));
-  QCOMPARE(QImage(png).size(), shown.Form->Chart(1)->PlotWidget()->size());
+  // The whole chart with its bevel, as the window shows it.
+  QCOMPARE(QImage(png).size(), shown.Form->Chart(1)->size());
   QVERIFY(ReadAll(pdf).startsWith("%PDF"));
   const QString picture = directory.filePath("Image1.png");
   QVERIFY(shown.Form->Image1()->SaveImage(picture));

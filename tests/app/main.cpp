@@ -13,7 +13,9 @@
 #include "CommandTest.h"
 #include "ExportTest.h"
 #include "LayoutTest.h"
+#include "WindowToolsTest.h"
 #include "WindowViewTest.h"
+#include "app/Translations.h"
 
 namespace {
 struct TTestClass {
@@ -31,11 +33,13 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setApplicationName("necksim");
+  necksim::LoadQtTranslations();
   using namespace necksim::testing;
   const std::vector<TTestClass> classes{
-      Class<TLayoutTest>("TLayoutTest"),   Class<TBoardGridTest>("TBoardGridTest"),
-      Class<TCommandTest>("TCommandTest"), Class<TChartViewTest>("TChartViewTest"),
-      Class<TExportTest>("TExportTest"),   Class<TWindowViewTest>("TWindowViewTest")};
+      Class<TLayoutTest>("TLayoutTest"),           Class<TBoardGridTest>("TBoardGridTest"),
+      Class<TCommandTest>("TCommandTest"),         Class<TChartViewTest>("TChartViewTest"),
+      Class<TExportTest>("TExportTest"),           Class<TWindowViewTest>("TWindowViewTest"),
+      Class<TWindowToolsTest>("TWindowToolsTest"), Class<TScreenTest>("TScreenTest")};
 
   const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
   std::vector<char*> arguments{argv[0]};

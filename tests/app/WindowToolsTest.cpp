@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WindowToolsTest.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QWheelEvent>
+
+#include "AppTestSupport.h"
+#include "Version.h"
+#include "app/Application.h"
+#include "app/BoardGrid.h"
+#include "app/ChartView.h"
+#include "app/ChartWindow.h"
+#include "app/Dialogs.h"
+#include "app/GlyphButton.h"
+#include "app/Help.h"
+#include "app/PictureView.h"
+
+namespace necksim::testing {
+
+namespace {
+void Wheel(QWidget* widget, int steps) {
+  const QPointF centre(widget->width() / 2.0, widget->height() / 2.0);
+  QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, 120 * steps),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+// Pixels of `image` inside `area` that differ from `other` at the same place.
+int DifferingPixels(const QImage& image, const QImage& other, const QRect& area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      count += image.pixel(x, y) != other.pixel(x, y);
+  return count;
+}
+}  // namespace
+
+void TWindowToolsTest::ChartWindowFollowsAPressAndKeepsItsOwnZoom() {
+  TShownForm shown;
+  TForm1& form = *shown.Form;
+  form.BitBtn2()->click();
+  form.BitBtn3()->click();
+  TChartWindow* window = form.OpenChartWindow(1);
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  TChartView& large = *window->View();
+  TChartView& small = *form.Chart(1);
+  QVERIFY(large.width() > small.width() && large.height() > small.height());
+  for (int series = 0; series < 5; ++series)
+    QCOMPARE(large.GraphPointCount(series), small.GraphPointCount(series));
+
+  // Its own zoom: the wheel narrows its axes and leaves the main chart's alone.
+  const std::vector<double> mainFitted = small.AxisRanges();
+  const std::vector<double> fitted = large.AxisRanges();
+  Wheel(large.PlotWidget(), 2);
+  const std::vector<double> zoomed = large.AxisRanges();
+  QVERIFY(zoomed[1] - zoomed[0] < fitted[1] - fitted[0]);
+  QVERIFY(zoomed[3] - zoomed[2] < fitted[3] - fitted[2]);
+  QCOMPARE(small.AxisRanges(), mainFitted);
+  // A press that leaves the chart alone leaves the zoom too.
+  form.BitBtn2()->click();
+  QCOMPARE(large.AxisRanges(), zoomed);
+
+  // A press that redraws the chart: the window follows, its axes fitted anew, as the main view's.
+  shown.SetCell(3, 9, "500");  // epsmax: a shorter curve
+  form.BitBtn3()->click();
+  QCOMPARE(shown.Program->Presses.back().Error, std::nullopt);
+  for (int series = 0; series < 5; ++series)
+    QCOMPARE(large.GraphPointCount(series), small.GraphPointCount(series));
+  QCOMPARE(large.AxisRanges()[1], small.AxisRanges()[1]);
+  QVERIFY(large.AxisRanges() != zoomed);
+  window->close();
+}
+
+void TWindowToolsTest::ChartWindowsOpenFromTheFootTextAndCloseWithTheWindow() {
+  TShownForm shown;
+  TForm1& form = *shown.Form;
+  for (int number = 1; number <= 4; ++number) {
+    TChartView& chart = *form.Chart(number);
+    const QRect foot = chart.FootRect();
+    QVERIFY(!foot.isEmpty());
+    QTest::mouseDClick(chart.PlotWidget(), Qt::LeftButton, {}, foot.center());
+    QCOMPARE(form.ChartWindows().size(), static_cast<std::size_t>(number));
+    QCOMPARE(&form.ChartWindows().back()->View()->Chart(), &chart.Chart());
+  }
+  // Chart3's window has the labels, at the main window's offsets.
+  TChartWindow* third = form.ChartWindows()[2];
+  const auto labels = third->View()->findChildren<QLabel*>(QStringLiteral("Label2"));
+  QCOMPARE(labels.size(), 1);
+  QCOMPARE(labels[0]->pos(), form.Label(2)->pos());
+  form.close();
+  QTRY_VERIFY(form.ChartWindows().empty());
+}
+
+void TWindowToolsTest::SavedChart3HasItsLabels() {
+  TShownForm shown;
+  TForm1& form = *shown.Form;
+  // A short run in the m, E, A mode: its probes write the labels.
+  shown.SetCell(3, 7, "3000");
+  form.ModeItem(2)->click();
+  form.BitBtn2()->click();
+  form.BitBtn3()->click();
+  form.BitBtn4()->click();
+  QCOMPARE(shown.Program->Presses.back().Error, std::nullopt);
+  QVERIFY(!shown.Program->Presses.back().Run->Probes.empty());
+  QVERIFY(form.Label(2)->text() != QStringLiteral("Label2"));
+
+  QTemporaryDir directory;
+  const QString png = directory.filePath("Chart3.png");
+  TChartView& chart = *form.Chart(3);
+  QVERIFY(chart.SaveImage(png));
+  const QImage saved = QImage(png).convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(saved.size(), chart.size());
+  // The plot alone, placed where it lies in the chart: the labels' boxes differ from it, and
+  // only there.
+  QImage plot(chart.size(), QImage::Format_RGB32);
+  plot.fill(saved.pixel(0, 0));
+  {
+    QPainter painter(&plot);
+    painter.drawImage(chart.PlotWidget()->pos(), chart.PlotWidget()->grab().toImage());
+  }
+  for (int number = 1; number <= 5; ++number) {
+    QLabel* label = form.Label(number);
+    const QRect box = label->geometry() & QRect(QPoint(), chart.size());
+    QVERIFY2(DifferingPixels(saved, plot, box) > 0, qPrintable(label->objectName()));
+  }
+  const QRect below(2, chart.height() - 30, chart.width() - 4, 20);  // the foot text, no label
+  QCOMPARE(DifferingPixels(saved, plot, below), 0);
+
+  // The batch driver's Chart3.png is the same picture.
+  QVERIFY(RenderPng(*shown.Program, directory.path().toStdString()).empty());
+  QCOMPARE(QImage(directory.filePath("Chart3.png")).convertToFormat(QImage::Format_RGB32), saved);
+}
+
+void TWindowToolsTest::ConfirmationBoxSpeaksRussian() {
+  TShownForm shown;
+  TModalCatcher catcher(QMessageBox::No);
+  emit shown.Form->StringGrid1()->RestoreDefaultsRequested();
+  QCOMPARE(catcher.Boxes.size(), std::size_t{1});
+  QStringList texts = catcher.Boxes[0].ButtonTexts;
+  texts.sort();
+  QCOMPARE(texts, (QStringList{"Да", "Нет"}));
+}
+
+void TWindowToolsTest::SaveNamesGetTheFilterExtension_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("filter");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("no extension, PNG") << "/tmp/chart"
+                                     << "PNG (*.png)"
+                                     << "/tmp/chart.png";
+  QTest::newRow("no extension, PDF") << "/tmp/chart"
+                                     << "PDF (*.pdf)"
+                                     << "/tmp/chart.pdf";
+  QTest::newRow("own extension kept") << "/tmp/chart.PNG"
+                                      << "PDF (*.pdf)"
+                                      << "/tmp/chart.PNG";
+  QTest::newRow("dot in a folder") << "/tmp/a.b/chart"
+                                   << "CSV (*.csv)"
+                                   << "/tmp/a.b/chart.csv";
+  QTest::newRow("filter without pattern") << "/tmp/chart"
+                                          << "Все файлы (*)"
+                                          << "/tmp/chart";
+}
+
+void TWindowToolsTest::SaveNamesGetTheFilterExtension() {
+  QFETCH(QString, path);
+  QFETCH(QString, filter);
+  QFETCH(QString, expected);
+  QCOMPARE(WithFilterExtension(path, filter), expected);
+}
+
+void TWindowToolsTest::AboutNamesVersionLicenceAndCitation() {
+  const QString text = AboutText();
+  QVERIFY(text.contains(QStringLiteral("necksim ") + NECKSIM_VERSION));
+  QVERIFY(text.contains("GPL-3.0-or-later"));
+  QVERIFY(text.contains("necksim: a simulator of neck formation in a uniaxial tension test"));
+  QVERIFY(text.contains(QStringLiteral("Version ") + NECKSIM_VERSION));
+
+  TShownForm shown;
+  TModalCatcher catcher;
+  ShowAbout(shown.Form.get());
+  QCOMPARE(catcher.Boxes.size(), std::size_t{1});
+  QCOMPARE(catcher.Boxes[0].Text, text);
+  QCOMPARE(catcher.Boxes[0].ButtonTexts, QStringList{"OK"});
+}
+
+void TWindowToolsTest::GuideShowsRussianThenEnglish() {
+  TShownForm shown;
+  shown.Form->activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(shown.Form.get()));
+  QTest::keyClick(shown.Form.get(), Qt::Key_F1);
+  TGuideWindow* guide = shown.Form->findChild<TGuideWindow*>();
+  QVERIFY(guide != nullptr);
+  QVERIFY(QTest::qWaitForWindowExposed(guide));
+  QVERIFY(!guide->English());
+  QVERIFY(guide->Browser()->toPlainText().startsWith("necksim: руководство пользователя"));
+  QTest::mouseClick(guide->LanguageButton(), Qt::LeftButton);
+  QVERIFY(guide->English());
+  QVERIFY(guide->Browser()->toPlainText().startsWith("necksim user guide"));
+  // F1 again raises the same window.
+  QCOMPARE(shown.Form->ShowGuide(), guide);
+  shown.Form->close();
+}
+
+void TScreenTest::WindowLiesOnTheAvailableScreen() {
+  TShownForm shown;
+  TForm1& form = *shown.Form;
+  const QRect available = form.screen()->availableGeometry();
+  qInfo("screen %dx%d at a pixel ratio of %.2f; window frame %d,%d %dx%d", available.width(),
+        available.height(), form.devicePixelRatioF(), form.frameGeometry().x(),
+        form.frameGeometry().y(), form.frameGeometry().width(), form.frameGeometry().height());
+  QVERIFY(available.contains(form.frameGeometry()));
+  // Where the whole layout does not fit, the client area scrolls to every control.
+  const QSize viewport = form.Scroller()->viewport()->size();
+  if (viewport.width() < form.ClientArea()->width())
+    QVERIFY(form.Scroller()->horizontalScrollBar()->maximum() > 0);
+  if (viewport.height() < form.ClientArea()->height())
+    QVERIFY(form.Scroller()->verticalScrollBar()->maximum() > 0);
+  // The pictures are painted at the screen's pixel ratio, their operations as recorded.
+  form.BitBtn2()->click();
+  const QImage& canvas = form.Image1()->Canvas();
+  QCOMPARE(canvas.devicePixelRatio(), form.devicePixelRatioF());
+  QCOMPARE(canvas.size(), QSize(440, 120) * form.devicePixelRatioF());
+}
+
+}  // namespace necksim::testing
