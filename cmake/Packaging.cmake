@@ -92,8 +92,8 @@ necksim program, bit for bit." PACKAGE python3-necksim)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
       "python3 (>= 3.11), python3 (<< 3.12), python3-numpy, python3-pandas")
   # Calibration needs SciPy, the plots Matplotlib, cluster sweeps Dask.
-  set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "python3-scipy, python3-matplotlib")
-  set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-distributed")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS
+      "python3-scipy, python3-matplotlib, python3-distributed")
   set(CPACK_DEBIAN_PYTHON_DEBUGINFO_PACKAGE ON)
   # The package's command, necksim-calibrate, has its manual page.
   configure_file(data/necksim-calibrate.1 ${CMAKE_BINARY_DIR}/necksim-calibrate.1 @ONLY)

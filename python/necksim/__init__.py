@@ -20,6 +20,7 @@ from ._necksim import version as __version__
 from ._program import (CHARTS, MODES, PARAMETERS, Program, cell_address, mode_index,
                        nearest_name, typed_text)
 from ._records import PressRecord, ProbeRecord, Record, RepeatRecord, RunRecord
+from . import plot  # noqa: E402  (matplotlib is imported only when a plot is drawn)
 from ._sweep import DEFAULT_PRESSES, MAX_POINTS, SweepPlan, results_frame, run, sweep
 from .calibration import CalibrationResult, calibrate, relative_squares
 
@@ -41,4 +42,4 @@ __doc__ += "\n".join("    " + line for line in describe_parameters().splitlines(
 __all__ = ["CalibrationResult", "CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES", "PARAMETERS", "PressRecord",
            "ProbeRecord", "Program", "Record", "RepeatRecord", "RunRecord", "SweepPlan",
            "cell_address", "describe_parameters", "mode_index", "nearest_name", "results_frame",
-           "relative_squares", "run", "sweep", "typed_text", "calibrate"]
+           "plot", "relative_squares", "run", "sweep", "typed_text", "calibrate"]

@@ -14,7 +14,15 @@ shift
 bin_dir=$(mktemp -d)
 trap 'rm -rf "$bin_dir"' EXIT
 ln -s "$(realpath "$binary")" "$bin_dir/necksim"
+# The Python examples run with Debian's interpreter and the built package (NECKSIM_PYTHONPATH);
+# a build without the package (the sanitizer build) skips them.
+ln -s /usr/bin/python3 "$bin_dir/python3"
 export PATH="$bin_dir:$PATH"
+if [ -n "${NECKSIM_PYTHONPATH:-}" ]; then
+  export PYTHONPATH="$NECKSIM_PYTHONPATH${PYTHONPATH:+:$PYTHONPATH}"
+fi
+have_python=0
+python3 -c 'import necksim' 2>/dev/null && have_python=1
 export QT_QPA_PLATFORM=offscreen
 
 # What an example prints is compared with the ```text block that follows it, exactly, except for
@@ -47,6 +55,11 @@ for guide in "$@"; do
     if [ ! -f "$expected" ]; then
       echo "FAILED: $name has no \`\`\`text block with its expected output after it" >&2
       exit 1
+    fi
+    if [ "$have_python" -eq 0 ] && grep -q '^python3 ' "$block"; then
+      echo "   skipped: this build has no Python package"
+      rm -rf "$work"
+      continue
     fi
     if ! (cd "$work" && bash -euo pipefail "$block" >"$work/.out" 2>"$work/.err"); then
       echo "FAILED: $name:" >&2

@@ -1,0 +1,117 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Plots of runs and sweeps with matplotlib, in the charts' own quantities and units.
+
+Every function draws into ``ax`` (a new figure's axes when None) and returns the axes.
+"""
+
+from ._program import PARAMETERS, Program
+
+# Chart3: the largest section load of repeat r is series r; Chart4: the thickest and thinnest
+# section of repeat r are series 2r and 2r + 1, the uniform-strain limits series 0 and 1.
+_LOAD_X = "elongation − 0.01 (first 1 % stretched ×30)"
+_LOAD_Y = "largest section load, kG"
+
+
+def _axes(ax):
+    if ax is None:
+        import matplotlib.pyplot as plt
+
+        _, ax = plt.subplots(figsize=(8, 5))
+    return ax
+
+
+def _runs(runs):
+    """(label, program) pairs of a Program, a list of them or a dict label -> Program."""
+    if isinstance(runs, Program):
+        return [("", runs)]
+    if isinstance(runs, dict):
+        return list(runs.items())
+    return [(f"run {i + 1}", program) for i, program in enumerate(runs)]
+
+
+def _repeats(program):
+    executes = [press for press in program.presses if press.command == "execute" and press.run]
+    return [repeat.RepeatIndex for repeat in executes[-1].run.repeats] if executes else []
+
+
+def load_curves(runs, ax=None):
+    """The load curves (Chart3) of one or more runs overlaid: the largest section load in kG
+    against the elongation, one line per repeat of each run's last Execute press. ``runs`` is a
+    Program, a list of Programs or a dict label -> Program."""
+    ax = _axes(ax)
+    for label, program in _runs(runs):
+        for repeat in _repeats(program):
+            x, y = program.series("Chart3", repeat)
+            rate = program.presses[-1].run.repeats[repeat - 1].LoadingRate
+            name = f"{label + ', ' if label else ''}repeat {repeat} ({rate:g} 1/s)"
+            ax.plot(x, y, label=name)
+    ax.set_xlabel(_LOAD_X)
+    ax.set_ylabel(_LOAD_Y)
+    ax.set_title("Load curves")
+    ax.legend(fontsize="small")
+    return ax
+
+
+def diameter_curves(program, ax=None):
+    """The diameters (Chart4) in mm of the homogeneous part (thickest section, dashed) and of
+    the neck (thinnest section) against the elongation, per repeat, with the thickest and
+    thinnest possible diameters under uniform strain (grey)."""
+    ax = _axes(ax)
+    for index, name in ((0, "thickest under uniform strain"), (1, "thinnest under uniform strain")):
+        x, y = program.series("Chart4", index)
+        ax.plot(x, y, color="grey", linewidth=0.8, label=name)
+    for repeat in _repeats(program):
+        x, y = program.series("Chart4", 2 * repeat)
+        ax.plot(x, y, linestyle="--", label=f"repeat {repeat}, homogeneous part")
+        x, y = program.series("Chart4", 2 * repeat + 1)
+        ax.plot(x, y, label=f"repeat {repeat}, neck")
+    ax.set_xlabel("elongation")
+    ax.set_ylabel("diameter, mm")
+    ax.set_title("Diameters")
+    ax.legend(fontsize="small")
+    return ax
+
+
+def relaxation_curve(program, ax=None):
+    """The relaxation-rate curve (Chart1): lg A with A in 1/s against the elastic strain in
+    units of 1e-5, without and with the anomaly."""
+    ax = _axes(ax)
+    for index, name in ((0, "base curve"), (1, "with the anomaly")):
+        x, y = program.series("Chart1", index)
+        ax.plot(x, y, label=name)
+    ax.set_xlabel("elastic strain, 1e-5")
+    ax.set_ylabel("lg A (A in 1/s)")
+    ax.set_title("Relaxation rate")
+    ax.legend(fontsize="small")
+    return ax
+
+
+def _label(table, column):
+    unit = table.attrs.get("units", {}).get(column)
+    if not unit and column in PARAMETERS:
+        unit = PARAMETERS[column]["unit"]
+    return f"{column} [{unit}]" if unit else column
+
+
+def results(table, parameter, column="Elongation", by=None, ax=None):
+    """A results table (``necksim.sweep``) against one swept parameter: ``column`` against
+    ``parameter`` (its typed texts read as numbers), one line per value of ``by`` (another
+    column, e.g. a second swept parameter or "repeat") or a single line."""
+    import pandas as pd
+
+    ax = _axes(ax)
+
+    def numbers(texts):
+        return pd.to_numeric(texts.astype(str).str.replace(",", ".", regex=False))
+
+    groups = [(None, table)] if by is None else list(table.groupby(by, sort=False))
+    for key, group in groups:
+        x = numbers(group[parameter])
+        order = x.argsort()
+        ax.plot(x.iloc[order], group[column].iloc[order], marker="o",
+                label=None if key is None else f"{by} = {key}")
+    ax.set_xlabel(_label(table, parameter))
+    ax.set_ylabel(_label(table, column))
+    if by is not None:
+        ax.legend(fontsize="small")
+    return ax

@@ -1,0 +1,44 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The plot helpers draw the charts' series with their quantities and units.
+import matplotlib
+
+matplotlib.use("Agg")
+import numpy as np
+import pytest
+
+import necksim
+import necksim.plot
+
+
+@pytest.fixture(scope="module")
+def series_run():
+    return necksim.run({"RepeatCount": 2, "CycleLimit": 2000}, mode="rate")
+
+
+def test_load_curves_overlay_every_repeat_of_every_run(series_run):
+    other = necksim.run({"Heterogeneity": 90})
+    ax = necksim.plot.load_curves({"series": series_run, "dR 90": other})
+    lines = ax.get_lines()
+    assert len(lines) == 3
+    x, y = series_run.series("Chart3", 2)
+    assert np.array_equal(lines[1].get_xdata(), x) and np.array_equal(lines[1].get_ydata(), y)
+    assert "kG" in ax.get_ylabel() and "elongation" in ax.get_xlabel()
+    assert "1/s" in lines[0].get_label()
+
+
+def test_diameter_and_relaxation_curves(series_run):
+    ax = necksim.plot.diameter_curves(series_run)
+    assert len(ax.get_lines()) == 2 + 2 * 2 and "mm" in ax.get_ylabel()
+    ax = necksim.plot.relaxation_curve(series_run)
+    x, y = series_run.series("Chart1", 1)
+    assert np.array_equal(ax.get_lines()[1].get_ydata(), y)
+    assert "1/s" in ax.get_ylabel() and "1e-5" in ax.get_xlabel()
+
+
+def test_results_against_a_swept_parameter():
+    table = necksim.sweep({"LoadingRate": [0.5, 2], "Heterogeneity": [46, 10, 80]})
+    ax = necksim.plot.results(table, "Heterogeneity", "ReferenceLoad_kG", by="LoadingRate")
+    lines = ax.get_lines()
+    assert len(lines) == 2
+    assert list(lines[0].get_xdata()) == [10, 46, 80]  # sorted along the axis
+    assert ax.get_xlabel() == "Heterogeneity [µm]" and ax.get_ylabel() == "ReferenceLoad_kG [kG]"
