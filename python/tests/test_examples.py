@@ -18,6 +18,7 @@ CASES = [
     ("overlay_boards.py", ["overlay.png"], "dR = 120 µm"),
     ("sweep_threads.py", ["sweep.csv", "sweep.png"], "Heterogeneity"),
     ("sweep_dask.py", [], "equal to the local sweep"),
+    ("calibrate_rate_table.py", ["calibration.json", "overlay.png"], "misfit"),
 ]
 
 
