@@ -219,3 +219,33 @@ def test_ctrl_c_stops_a_local_sweep():
             child.wait()
     word, seconds = out.split()
     assert word == "KeyboardInterrupt" and float(seconds) < 10
+
+
+@pytest.mark.parametrize("mode", ["rate", "mea"])
+def test_sweep_equals_the_batch_results_table(necksim_executable, tmp_path, mode):
+    path = tmp_path / "results.csv"
+    swept = {"Heterogeneity": ["20", "46", "80"], "RepeatCount": ["1", "2"], "epsmax": ["1000",
+                                                                                     "2500"]}
+    arguments = [necksim_executable, "--decimal-separator", ".", "--set", "CycleLimit=2000",
+                 "--mode", mode]
+    for name, values in swept.items():
+        arguments += ["--sweep", f"{name}={';'.join(values)}"]
+    arguments += ["--press", "heterogeneity", "--press", "curve", "--press", "execute",
+                  "--results", str(path), "--jobs", "2"]
+    result = subprocess.run(arguments, capture_output=True, text=True, timeout=300)
+    assert result.returncode in (0, 1), result.stderr
+
+    table = necksim.sweep(swept, base={"CycleLimit": 2000}, mode=mode)
+    numbers = pd.read_csv(path, float_precision="round_trip")
+    texts = pd.read_csv(path, dtype=str, keep_default_na=False)
+    assert list(numbers.columns) == list(table.columns)
+    assert len(numbers) == len(table) and table["Error"].notna().any()
+    for name, kind, _ in necksim._necksim.result_columns(list(swept),
+                                                         necksim.mode_index(mode)):
+        if kind == "text":
+            ours = ["" if value is None else value for value in table[name]]
+            assert list(texts[name]) == ours, name
+        else:
+            ours = table[name].astype("float64").to_numpy()
+            np.testing.assert_array_equal(numbers[name].astype("float64").to_numpy(), ours,
+                                          err_msg=name)
