@@ -5,10 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/Form1.h"
+#include "simulation/Commands.h"
 #include "simulation/Program.h"
 
 namespace necksim {
@@ -52,6 +56,56 @@ void BM_WindowLongRun(benchmark::State& state) {
       static_cast<double>(cycles), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WindowLongRun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The window run and the batch run of the same board, timed in turn within every iteration so
+// that load from other processes falls on both; "ratio" is the median of the per-iteration
+// quotients window / batch (the reported time is the window's). The window's time includes the
+// chart views' sync after the command, as a user waits for it.
+void BM_WindowVsBatch(benchmark::State& state) {
+  using TClock = std::chrono::steady_clock;
+  OffscreenApplication();
+  const std::string cycles = std::to_string(state.range(0));
+  auto longRun = [&cycles](TBoard& board) {
+    board.SetCell(3, 7, cycles);
+    board.SetCell(1, 7, "100");
+    board.SetCell(2, 7, "1e9");
+  };
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    auto windowProgram = std::make_unique<TProgram>();
+    auto window = std::make_unique<TForm1>(*windowProgram);
+    window->show();
+    QApplication::processEvents();
+    longRun(windowProgram->Board);
+    window->RunCommand(TCommand::Heterogeneity);
+    window->RunCommand(TCommand::Curve);
+
+    auto batchProgram = std::make_unique<TProgram>();
+    batchProgram->Board.SetDecimalSeparator(windowProgram->Board.DecimalSeparator());
+    FormActivate(*batchProgram);
+    longRun(batchProgram->Board);
+    for (TCommand command : {TCommand::Heterogeneity, TCommand::Curve})
+      if (auto error = Press(*batchProgram, command)) state.SkipWithError(error->c_str());
+
+    const auto t0 = TClock::now();
+    window->RunCommand(TCommand::Execute);
+    const auto t1 = TClock::now();
+    if (auto error = Press(*batchProgram, TCommand::Execute)) state.SkipWithError(error->c_str());
+    const auto t2 = TClock::now();
+    if (const auto& error = windowProgram->Presses.back().Error)
+      state.SkipWithError(error->c_str());
+    const std::chrono::duration<double> windowTime = t1 - t0, batchTime = t2 - t1;
+    state.SetIterationTime(windowTime.count());
+    ratios.push_back(windowTime.count() / batchTime.count());
+  }
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_WindowVsBatch)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace necksim

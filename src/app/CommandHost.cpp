@@ -10,6 +10,12 @@ namespace necksim {
 
 namespace {
 constexpr qint64 EventInterval = 50;  // ms between two turns of the event loop during a command
+// ms between two paints of the pictures during a command: about a screen refresh. A cycle takes
+// microseconds, and the notice board gains a progress text every 100 cycles; painting each one
+// (text shaping, the widget's repaint) cost more than the cycles themselves, and no screen shows
+// more than one frame in this time. The operations of the cycles between are painted together,
+// in order, so the picture is the same; the command's end paints what is left.
+constexpr qint64 PaintInterval = 16;
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -46,7 +52,9 @@ void TCommandHost::Begin() {
   Active = true;
   Esc = false;
   CloseWanted = false;
-  SinceEvents.start();
+  SinceBegin.start();
+  NextPaint = 0;
+  NextEvents = EventInterval;
   qApp->installEventFilter(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -58,12 +66,17 @@ void TCommandHost::End() {
   Active = false;
 }
 
+// One clock read per cycle serves both intervals.
 void TCommandHost::Repaint(const TProgress&) {
-  for (TPictureView* picture : Pictures)
-    if (picture->Sync()) picture->repaint();
-  if (Active && SinceEvents.elapsed() >= EventInterval) {
+  const qint64 now = Active ? SinceBegin.elapsed() : 0;
+  if (!Active || now >= NextPaint) {
+    for (TPictureView* picture : Pictures)
+      if (picture->Sync()) picture->repaint();
+    NextPaint = now + PaintInterval;
+  }
+  if (Active && now >= NextEvents) {
     QCoreApplication::processEvents();
-    SinceEvents.restart();
+    NextEvents = SinceBegin.elapsed() + EventInterval;
   }
 }
 

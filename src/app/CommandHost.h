@@ -2,11 +2,11 @@
 #pragma once
 // The window's side of a running command. The command runs inside the button's click handler;
 // once per loading cycle the core calls Repaint, which repaints the specimen picture and the notice
-// board when they gained operations. Every 50 ms it also lets the event loop run, with every user
-// input swallowed except two, which ask the core to stop the command at the end of its cycle:
-// Esc, and a close request of the main window from the window manager (its close box, Alt+F4).
-// So the window stays painted and answers nothing but these while a command runs; the Close
-// button stays inert.
+// board when they gained operations (at most once a screen refresh, about 16 ms). Every 50 ms it
+// also lets the event loop run, with every user input swallowed except two, which ask the core to
+// stop the command at the end of its cycle: Esc, and a close request of the main window from the
+// window manager (its close box, Alt+F4). So the window stays painted and answers nothing but these
+// while a command runs; the Close button stays inert.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -45,7 +45,9 @@ class TCommandHost final : public QObject, public TRepaintHost {
  private:
   QWidget* Window;
   std::vector<TPictureView*> Pictures;
-  QElapsedTimer SinceEvents;
+  QElapsedTimer SinceBegin;
+  qint64 NextPaint = 0;   // ms since Begin at which the pictures are painted next
+  qint64 NextEvents = 0;  // ms since Begin at which the event loop runs next
   bool Active = false;
   bool Esc = false;
   bool CloseWanted = false;
