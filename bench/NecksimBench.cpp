@@ -59,6 +59,28 @@ void BM_CurvePress(benchmark::State& state) {
 }
 BENCHMARK(BM_CurvePress)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The curve press at epsmax 2000 against 1000, timed in turn within every iteration; "ratio" is
+// the median of the per-iteration quotients (linear work gives about 2).
+void BM_CurvePressScaling(benchmark::State& state) {
+  using TClock = std::chrono::steady_clock;
+  auto shorter = MakeProgram({{{3, 9}, "1000"}});
+  auto longer = MakeProgram({{{3, 9}, "2000"}});
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const auto t0 = TClock::now();
+    PressOrFail(state, *shorter, TCommand::Curve);
+    const auto t1 = TClock::now();
+    PressOrFail(state, *longer, TCommand::Curve);
+    const auto t2 = TClock::now();
+    const std::chrono::duration<double> at1000 = t1 - t0, at2000 = t2 - t1;
+    state.SetIterationTime(at2000.count());
+    ratios.push_back(at2000.count() / at1000.count());
+  }
+  std::sort(ratios.begin(), ratios.end());
+  if (!ratios.empty()) state.counters["ratio"] = ratios[ratios.size() / 2];
+}
+BENCHMARK(BM_CurvePressScaling)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 void BM_DefaultSequence(benchmark::State& state) {
   std::int64_t cycles = 0;
   for (auto _ : state) {

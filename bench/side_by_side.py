@@ -107,7 +107,8 @@ def main():
         print(f"  long run {cycles} cycles / bare arithmetic: {median_counter(name, 'ratio'):.3f}"
               f" (press {median_time(name):.1f} ms)")
     t1000, t2000 = median_time("BM_CurvePress/1000"), median_time("BM_CurvePress/2000")
-    print(f"  curve press: epsmax 1000 {t1000:.3f} ms, 2000 {t2000:.3f} ms, ratio {t2000 / t1000:.2f}")
+    print(f"  curve press: epsmax 1000 {t1000:.3f} ms, 2000 {t2000:.3f} ms; 2000 / 1000 paired:"
+          f" {median_counter('BM_CurvePressScaling', 'ratio'):.2f}")
     for cycles in (10000, 100000):
         name = f"BM_WindowVsBatch/{cycles}"
         if name in results:
