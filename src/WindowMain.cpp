@@ -7,5 +7,5 @@
 
 int main(int argc, char** argv) {
   if (argc <= 1) return necksim::RunWindow(argc, argv);
-  return necksim::RunBatch(argc, argv, &necksim::RenderPng);
+  return necksim::RunBatch(argc, argv, &necksim::RenderPngImages);
 }

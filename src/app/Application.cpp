@@ -2,7 +2,7 @@
 #include "app/Application.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QBuffer>
 #include <memory>
 
 #include "app/ChartView.h"
@@ -11,6 +11,8 @@
 #include "app/Look.h"
 #include "app/PictureView.h"
 #include "app/Translations.h"
+#include "io/AtomicFile.h"
+#include "io/OutputPath.h"
 #include "simulation/Program.h"
 
 namespace necksim {
@@ -40,7 +42,7 @@ int RunWindow(int argc, char** argv) {
   return QApplication::exec();
 }
 
-std::string RenderPng(const TProgram& program, const std::string& directory) {
+std::string RenderPngImages(const TProgram& program, std::vector<TRenderedImage>& images) {
   // QApplication keeps references to argc and argv for its whole life.
   int argc = 1;
   char name[] = "necksim";
@@ -60,24 +62,36 @@ std::string RenderPng(const TProgram& program, const std::string& directory) {
   form.show();
   QCoreApplication::processEvents();
 
-  const QDir target(QString::fromStdString(directory));
+  const QWidget* const widgets[] = {form.ClientArea(), form.Chart(1), form.Chart(2), form.Chart(3),
+                                    form.Chart(4),     form.Image1(), form.Image2()};
+  static_assert(std::size(widgets) == 7);
   std::string problem;
-  const auto save = [&](QWidget* widget, const QString& file) {
-    const QString path = target.filePath(file);
-    if (!widget->grab().save(path, "PNG") && problem.empty())
-      problem = "writing '" + path.toStdString() + "' failed";
-  };
-  save(form.ClientArea(), QStringLiteral("window.png"));
-  // The charts as their menu saves them (Chart3 with its labels).
-  for (int number = 1; number <= 4; ++number) {
-    const QString path = target.filePath(QStringLiteral("Chart%1.png").arg(number));
-    if (!form.Chart(number)->SaveImage(path) && problem.empty())
-      problem = "writing '" + path.toStdString() + "' failed";
+  images.clear();
+  for (std::size_t index = 0; index < PngFileNames.size(); ++index) {
+    // The charts as their menu saves them (Chart3 with its labels).
+    const QImage image = index >= 1 && index <= 4
+                             ? form.Chart(static_cast<int>(index))->Picture()
+                             : const_cast<QWidget*>(widgets[index])->grab().toImage();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+      if (problem.empty()) problem = "rendering " + PngFileNames[index] + " failed";
+      continue;
+    }
+    images.push_back({PngFileNames[index], bytes.toStdString()});
   }
-  save(form.Image1(), QStringLiteral("Image1.png"));
-  save(form.Image2(), QStringLiteral("Image2.png"));
   form.close();
   return problem;
+}
+
+std::string RenderPng(const TProgram& program, const std::string& directory) {
+  std::vector<TRenderedImage> images;
+  if (std::string problem = RenderPngImages(program, images); !problem.empty()) return problem;
+  std::vector<TOutputFile> files;
+  for (const TRenderedImage& image : images)
+    files.push_back({image.Name, [&image](std::ostream& out) { out << image.Png; }});
+  const std::vector<TWriteFailure> failures = WriteDirectoryFiles(directory, files);
+  return failures.empty() ? std::string() : CannotWrite(failures[0].Path, failures[0].Error);
 }
 
 }  // namespace necksim

@@ -4,6 +4,9 @@
 // uses (see cli/Renderer.h).
 
 #include <string>
+#include <vector>
+
+#include "cli/Renderer.h"
 
 namespace necksim {
 
@@ -13,8 +16,12 @@ class TProgram;
 int RunWindow(int argc, char** argv);
 
 // Renders window.png (the whole layout), Chart1.png .. Chart4.png, Image1.png and Image2.png of
-// `program` into `directory` through the window's own views, without changing the program. Starts
-// a QApplication on the offscreen platform when there is none. Returns "" or what went wrong.
+// `program` through the window's own views, without changing the program, as encoded PNG files
+// (see cli/Renderer.h). Starts a QApplication on the offscreen platform when there is none.
+// Returns "" or what went wrong.
+std::string RenderPngImages(const TProgram& program, std::vector<TRenderedImage>& images);
+
+// The same images written into `directory` (created when missing), all or none of them.
 std::string RenderPng(const TProgram& program, const std::string& directory);
 
 }  // namespace necksim

@@ -3,17 +3,19 @@
 
 #include <qcustomplot.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
-#include <fstream>
 #include <limits>
 
 #include "app/Dialogs.h"
 #include "app/Look.h"
+#include "app/SaveFile.h"
 #include "io/StateWriter.h"
 
 namespace necksim {
@@ -195,18 +197,32 @@ QImage TChartView::Picture() const {
   return const_cast<TChartView*>(this)->grab().toImage();
 }
 
-bool TChartView::SaveImage(const QString& path) const {
-  if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
-    return Picture().save(path, "PNG");
-  // One page as large as the chart, a point a pixel, drawn as vectors where Qt can.
-  QPdfWriter writer(path);
-  writer.setResolution(72);
-  writer.setPageMargins(QMarginsF());
-  writer.setPageSize(QPageSize(QSizeF(size()), QPageSize::Point));
-  QPainter painter;
-  if (!painter.begin(&writer)) return false;
-  const_cast<TChartView*>(this)->render(&painter);
-  return painter.end();
+bool TChartView::SaveImage(const QString& path, QString* reason) const {
+  // Encoded in memory, then written atomically (see SaveFile.h).
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  bool encoded = buffer.open(QIODevice::WriteOnly);
+  if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0) {
+    encoded = encoded && Picture().save(&buffer, "PNG");
+  } else if (encoded) {
+    // One page as large as the chart, a point a pixel, drawn as vectors where Qt can.
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF());
+    writer.setPageSize(QPageSize(QSizeF(size()), QPageSize::Point));
+    QPainter painter;
+    encoded = painter.begin(&writer);
+    if (encoded) {
+      const_cast<TChartView*>(this)->render(&painter);
+      encoded = painter.end();
+    }
+  }
+  if (!encoded) {
+    if (reason) *reason = QStringLiteral("the picture could not be encoded");
+    return false;
+  }
+  buffer.close();
+  return SaveBytes(path, bytes, reason);
 }
 
 void TChartView::EnableWheelZoom() {
@@ -217,11 +233,9 @@ QRect TChartView::FootRect() const {
   return Foot != nullptr ? Foot->outerRect() : QRect();
 }
 
-bool TChartView::ExportCsv(const QString& path) const {
-  std::ofstream file(path.toStdString(), std::ios::binary);
-  WriteChartCsv(Source, file);
-  file.close();
-  return static_cast<bool>(file);
+bool TChartView::ExportCsv(const QString& path, QString* reason) const {
+  return SaveAtomically(
+      path, [this](std::ostream& out) { WriteChartCsv(Source, out); }, reason);
 }
 
 int TChartView::GraphPointCount(int series) const {
@@ -349,11 +363,13 @@ void TChartView::ShowContextMenu(const QPoint& globalPosition) {
   } else if (chosen == image) {
     const QString path = AskSavePath(this, objectName() + QStringLiteral(".png"),
                                      QStringLiteral("PNG (*.png);;PDF (*.pdf)"));
-    if (!path.isEmpty() && !SaveImage(path)) ReportSaveFailure(this, path);
+    QString reason;
+    if (!path.isEmpty() && !SaveImage(path, &reason)) ReportSaveFailure(this, path, reason);
   } else if (chosen == csv) {
     const QString path =
         AskSavePath(this, objectName() + QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"));
-    if (!path.isEmpty() && !ExportCsv(path)) ReportSaveFailure(this, path);
+    QString reason;
+    if (!path.isEmpty() && !ExportCsv(path, &reason)) ReportSaveFailure(this, path, reason);
   }
 }
 

@@ -37,14 +37,14 @@ class TChartView : public QWidget {
 
   // PDF when the path ends in ".pdf", otherwise PNG: the chart at its size on the screen with
   // what lies on it (Chart3's labels), nothing of a neighbouring control; PNG at the screen's
-  // pixel ratio.
-  bool SaveImage(const QString& path) const;
+  // pixel ratio. Written atomically (see SaveFile.h); false with `reason` when it could not be.
+  bool SaveImage(const QString& path, QString* reason = nullptr) const;
   // The PNG picture SaveImage writes.
   QImage Picture() const;
   // The mouse wheel zooms both axes about the mouse (the chart's own window).
   void EnableWheelZoom();
   // The chart's points exactly as the batch driver's CSV writer writes them.
-  bool ExportCsv(const QString& path) const;
+  bool ExportCsv(const QString& path, QString* reason = nullptr) const;
 
   // For tests: the points handed to the plot for a series, and how many series were rebuilt.
   int GraphPointCount(int series) const;

@@ -39,9 +39,11 @@ QString WithFilterExtension(const QString& path, const QString& filter) {
   return match.hasMatch() ? path + QLatin1Char('.') + match.captured(1) : path;
 }
 
-void ReportSaveFailure(QWidget* parent, const QString& path) {
-  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle),
-                  QStringLiteral("Не удалось записать файл %1").arg(path), QMessageBox::Ok, parent);
+void ReportSaveFailure(QWidget* parent, const QString& path, const QString& reason) {
+  QString text = QStringLiteral("Не удалось записать файл %1").arg(path);
+  if (!reason.isEmpty()) text += QStringLiteral("\n") + reason;
+  QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ApplicationTitle), text,
+                  QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -19,6 +19,7 @@ void ShowInformation(QWidget* parent, const QString& text);
 QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter);
 // `path` with the first extension of `filter` ("PNG (*.png)") appended when it has none.
 QString WithFilterExtension(const QString& path, const QString& filter);
-void ReportSaveFailure(QWidget* parent, const QString& path);
+// The file that could not be written, and why (the system's error text; may be empty).
+void ReportSaveFailure(QWidget* parent, const QString& path, const QString& reason = QString());
 
 }  // namespace necksim

@@ -195,7 +195,8 @@ void TForm1::SaveState() {
   if (Host->Running()) return;
   const QString path =
       AskSavePath(this, QStringLiteral("necksim-state.json"), QStringLiteral("JSON (*.json)"));
-  if (!path.isEmpty() && !SaveStateTo(path)) ReportSaveFailure(this, path);
+  QString reason;
+  if (!path.isEmpty() && !SaveStateTo(path, &reason)) ReportSaveFailure(this, path, reason);
 }
 
 void TForm1::RestoreDefaults() {

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <fstream>
 
 #include "app/BoardGridView.h"
 #include "app/ChartLabels.h"
@@ -14,6 +13,7 @@
 #include "app/GlyphButton.h"
 #include "app/Look.h"
 #include "app/PictureView.h"
+#include "app/SaveFile.h"
 #include "display/Texts.h"
 #include "io/StateWriter.h"
 
@@ -159,11 +159,9 @@ void TForm1View::Sync() {
   Grid->Sync();
 }
 
-bool TForm1View::SaveStateTo(const QString& path) const {
-  std::ofstream file(path.toStdString(), std::ios::binary);
-  WriteStateJson(View, file);
-  file.close();
-  return static_cast<bool>(file);
+bool TForm1View::SaveStateTo(const QString& path, QString* reason) const {
+  return SaveAtomically(
+      path, [this](std::ostream& out) { WriteStateJson(View, out); }, reason);
 }
 
 }  // namespace necksim

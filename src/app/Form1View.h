@@ -52,7 +52,9 @@ class TForm1View : public QMainWindow {
 
   // Brings every view up to the program: charts whose series moved, pictures, labels, board.
   void Sync();
-  bool SaveStateTo(const QString& path) const;
+  // The state as JSON, written atomically (see SaveFile.h); false with `reason` when it could not
+  // be.
+  bool SaveStateTo(const QString& path, QString* reason = nullptr) const;
 
  protected:
   static constexpr QSize LayoutSize{1035, 701};  // where the controls reach, pixels

@@ -9,6 +9,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Look.h"
+#include "app/SaveFile.h"
 
 namespace necksim {
 
@@ -61,8 +62,13 @@ bool TPictureView::Sync() {
   return true;
 }
 
-bool TPictureView::SaveImage(const QString& path) {
-  return grab().save(path);
+bool TPictureView::SaveImage(const QString& path, QString* reason) {
+  QByteArray bytes;
+  if (!EncodeImage(grab().toImage(), path, bytes)) {
+    if (reason) *reason = QStringLiteral("no image format for this file name");
+    return false;
+  }
+  return SaveBytes(path, bytes, reason);
 }
 
 void TPictureView::paintEvent(QPaintEvent*) {
@@ -87,7 +93,8 @@ void TPictureView::contextMenuEvent(QContextMenuEvent* event) {
   if (chosen == nullptr || chosen != save) return;
   const QString path =
       AskSavePath(this, objectName() + QStringLiteral(".png"), QStringLiteral("PNG (*.png)"));
-  if (!path.isEmpty() && !SaveImage(path)) ReportSaveFailure(this, path);
+  QString reason;
+  if (!path.isEmpty() && !SaveImage(path, &reason)) ReportSaveFailure(this, path, reason);
 }
 
 }  // namespace necksim

@@ -28,7 +28,8 @@ class TPictureView : public QWidget {
   const QImage& Canvas() const { return Image; }
 
   // What the user sees, background included, as PNG or any format Qt writes by the file ending.
-  bool SaveImage(const QString& path);
+  // Written atomically (see SaveFile.h); false with `reason` when it could not be.
+  bool SaveImage(const QString& path, QString* reason = nullptr);
   // The context menu also offers the About box and the guide (the notice board's).
   void OfferHelp() { HelpOffered = true; }
 

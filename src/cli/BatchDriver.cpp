@@ -6,30 +6,32 @@
 #include <chrono>
 #include <clocale>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 #include "Version.h"
 #include "cli/BatchOptions.h"
+#include "cli/BatchOutputs.h"
 #include "cli/BatchScript.h"
+#include "cli/ExitStatus.h"
 #include "cli/MergeResults.h"
 #include "cli/ParameterList.h"
 #include "cli/Renderer.h"
 #include "cli/Summary.h"
 #include "cli/SweepRunner.h"
-#include "io/JsonWriter.h"
+#include "io/FdStream.h"
+#include "io/OutputPath.h"
+#include "io/OutputSignals.h"
 #include "io/ParameterFile.h"
-#include "io/RunFileWriter.h"
-#include "io/StateWriter.h"
+#include "io/TerminalText.h"
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
 
 namespace necksim {
 
 namespace {
-namespace fs = std::filesystem;
 
 // The decimal separator of the user's locale ('.' unless the locale says ',').
 char LocaleSeparator() {
@@ -45,25 +47,6 @@ char LocaleSeparator() {
   return separator;
 }
 
-void CheckWritableFile(const std::string& path) {
-  if (path == "-") return;
-  const fs::path file(path);
-  std::error_code error;
-  if (fs::is_directory(file, error))
-    throw std::invalid_argument("cannot write '" + path + "': it is a directory");
-  const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  if (!fs::is_directory(parent, error) || ::access(parent.c_str(), W_OK) != 0 ||
-      (fs::exists(file, error) && ::access(file.c_str(), W_OK) != 0))
-    throw std::invalid_argument("cannot write '" + path + "'");
-}
-
-void PrepareDirectory(const std::string& path) {
-  std::error_code error;
-  fs::create_directories(path, error);
-  if (!fs::is_directory(path) || ::access(path.c_str(), W_OK) != 0)
-    throw std::invalid_argument("cannot write into directory '" + path + "'");
-}
-
 // A one-line progress indicator on a terminal's standard error, at most ten updates a second,
 // erased when the command ends. Silent when standard error is not a terminal.
 class TProgressLine final : public TRepaintHost {
@@ -73,6 +56,9 @@ class TProgressLine final : public TRepaintHost {
   TProgressLine()
       : Enabled(::isatty(STDERR_FILENO) == 1), LastShown(std::chrono::steady_clock::now()) {}
   ~TProgressLine() override { Erase(); }
+
+  // SIGINT ends the running command at the end of its cycle (see io/OutputSignals.h).
+  bool StopRequested() override { return InterruptRequested(); }
 
   void Repaint(const TProgress& progress) override {
     if (!Enabled) return;
@@ -106,6 +92,17 @@ class TProgressLine final : public TRepaintHost {
 
 int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
              TPngRenderer renderer) {
+  TRunOutcome outcome;
+  // Standard output is checked once, at the end: its first failed write is kept.
+  const auto finishOut = [&] {
+    if (const int error = FlushStream(out); error != 0) {
+      err << "necksim: cannot write standard output: " << std::strerror(error) << '\n';
+      outcome.OutputFailed = true;
+    }
+    outcome.Interrupted = InterruptRequested();
+    return ExitStatus(outcome);
+  };
+
   TBatchOptions options;
   std::vector<TParameterFile> loaded;  // the --load files, in order
   std::optional<TSweepPlan> sweep;
@@ -113,15 +110,15 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
     options = ParseBatchOptions(arguments);
     if (options.Help) {
       out << BatchUsage();
-      return 0;
+      return finishOut();
     }
     if (options.Version) {
       out << "necksim " << NECKSIM_VERSION << '\n';
-      return 0;
+      return finishOut();
     }
     if (options.ListParameters) {
       WriteParameterList(out, *options.ListParameters == "json", LocaleSeparator());
-      return 0;
+      return finishOut();
     }
     if (!options.MergeResults.empty()) {
       const std::vector<std::string> inputs(options.MergeResults.begin() + 1,
@@ -136,88 +133,58 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
       TSweepPlan plan =
           MakeSweepPlan(options, loaded, options.DecimalSeparator.value_or(LocaleSeparator()),
                         AvailableProcessors());
-      CheckWritableFile(plan.ResultsPath);
-      if (plan.PointDirectory) PrepareDirectory(*plan.PointDirectory);
+      CheckOutputFileOrThrow(plan.ResultsPath);
+      if (plan.PointDirectory) CheckOutputDirectoryOrThrow(*plan.PointDirectory, {});
       sweep = std::move(plan);
     }
-    if (options.JsonPath) CheckWritableFile(*options.JsonPath);
-    if (options.SaveRunPath) CheckWritableFile(*options.SaveRunPath);
-    if (options.PngDirectory && renderer == nullptr)
-      throw std::invalid_argument("--png is not available in this build (no window toolkit)");
-    if (options.CsvDirectory) PrepareDirectory(*options.CsvDirectory);
-    if (options.PngDirectory) PrepareDirectory(*options.PngDirectory);
+    CheckBatchOutputs(options, renderer != nullptr);
+    // Only now that every check passed: the sweep writes into its point directory as it goes.
+    if (sweep && sweep->PointDirectory)
+      if (const int error = CreateOutputDirectory(*sweep->PointDirectory); error != 0)
+        throw std::invalid_argument(CannotWrite(*sweep->PointDirectory, error));
   } catch (const std::invalid_argument& error) {
-    err << "necksim: " << error.what() << '\n';
-    return 2;
+    err << "necksim: " << EscapeControls(error.what()) << '\n';
+    return ExitUsageError;
   } catch (const TFileError& error) {
-    err << "necksim: " << error.what() << '\n';
-    return 2;
+    err << "necksim: " << EscapeControls(error.what()) << '\n';
+    return ExitUsageError;
   }
 
   if (sweep) return RunSweep(*sweep, err);
 
   auto program = MakeBatchProgram(options.DecimalSeparator.value_or(LocaleSeparator()));
 
-  bool failed = false;
   {
     TProgressLine progress;
     auto nextLoaded = loaded.begin();
     for (const TBatchAction& action : options.Actions) {
+      if (InterruptRequested()) break;  // what ran so far is still written
       const TParameterFile* file =
           action.Kind == TBatchAction::TKind::Load ? &*nextLoaded++ : nullptr;
-      if (ApplyBatchAction(*program, action, progress, file)) failed = true;
+      const bool failed = ApplyBatchAction(*program, action, progress, file);
       if (action.Kind == TBatchAction::TKind::Press) progress.Erase();
+      if (failed) {
+        outcome.PressFailed = true;
+        const std::optional<std::string>& error = program->Presses.back().Error;
+        err << "necksim: " << CommandName(action.Command) << ": "
+            << EscapeControls(error ? *error : std::string()) << '\n';
+      }
     }
   }
 
-  int status = failed ? 1 : 0;
-  if (options.JsonPath) {
-    if (*options.JsonPath == "-") {
-      WriteStateJson(*program, out);
-    } else {
-      std::ofstream file(*options.JsonPath, std::ios::binary);
-      WriteStateJson(*program, file);
-      if (!file) {
-        err << "necksim: writing '" << *options.JsonPath << "' failed\n";
-        status = 2;
-      }
-    }
-  }
-  if (options.SaveRunPath) {
-    std::ofstream file(*options.SaveRunPath, std::ios::binary);
-    WriteRunFile(program->Board, program->Mode, file);
-    file.close();
-    if (!file) {
-      err << "necksim: writing '" << *options.SaveRunPath << "' failed\n";
-      status = 2;
-    }
-  }
-  if (options.CsvDirectory) {
-    for (const TChart& chart : program->Charts) {
-      const fs::path path =
-          fs::path(*options.CsvDirectory) / (std::string(chart.Style().Name) + ".csv");
-      std::ofstream file(path, std::ios::binary);
-      WriteChartCsv(chart, file);
-      if (!file) {
-        err << "necksim: writing '" << path.string() << "' failed\n";
-        status = 2;
-      }
-    }
-  }
-  if (options.PngDirectory) {
-    if (const std::string problem = renderer(*program, *options.PngDirectory); !problem.empty()) {
-      err << "necksim: " << problem << '\n';
-      status = 2;
-    }
-  }
-  if (options.Summary) WriteSummary(*program, out);
-  return status;
+  BeginOutputPhase();
+  if (!WriteBatchOutputs(options, *program, out, err, renderer)) outcome.OutputFailed = true;
+  // With the JSON on standard output the summary goes to standard error, out of its way.
+  if (options.Summary) WriteSummary(*program, options.JsonPath == "-" ? err : out);
+  return finishOut();
 }
 
 int RunBatch(int argc, char** argv, TPngRenderer renderer) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::ios::sync_with_stdio(false);
-  return RunBatch(arguments, std::cout, std::cerr, renderer);
+  InstallOutputSignalHandlers();
+  TFdOStream out(STDOUT_FILENO);
+  return RunBatch(arguments, out, std::cerr, renderer);
 }
 
 }  // namespace necksim

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The window-less batch interface: options applied in the order given, then the outputs.
-// Exit status 0 when every pressed command ended normally, 1 when one ended with an error (the
-// outputs are still written), 2 for a usage error (nothing is run).
+// The window-less batch interface: options applied in the order given, then the outputs. The
+// exit status follows cli/ExitStatus.h. The argc/argv form installs the SIGINT and SIGTERM
+// handlers of io/OutputSignals.h and writes standard output through a checked stream; the other
+// form (tests) leaves signals alone.
 
 #include <iosfwd>
 #include <string>

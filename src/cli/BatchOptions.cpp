@@ -8,6 +8,7 @@
 
 #include "display/Board.h"
 #include "io/ParameterFile.h"
+#include "io/Utf8.h"
 
 namespace necksim {
 
@@ -45,6 +46,10 @@ TBatchAction ParseNamedSet(std::string_view name, std::string text) {
 // "C,R=TEXT": column 1..4, row 0..11; TEXT may be empty and may hold '=' and ','. Or "NAME=TEXT".
 TBatchAction ParseSet(const std::string& value) {
   const auto equals = value.find('=');
+  // The board keeps texts exactly as typed, and the JSON state must stay valid UTF-8.
+  if (equals != std::string::npos && !IsValidUtf8(std::string_view(value).substr(equals + 1)))
+    throw std::invalid_argument("--set " + value.substr(0, equals) +
+                                ": the text is not valid UTF-8");
   if (equals != std::string::npos && IsName(std::string_view(value).substr(0, equals)))
     return ParseNamedSet(std::string_view(value).substr(0, equals), value.substr(equals + 1));
   const auto comma = value.find(',');
@@ -147,6 +152,10 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
       if (i + 1 >= arguments.size()) throw std::invalid_argument(name + " needs a value");
       return arguments[++i];
     };
+    auto flag = [&] {
+      if (inlineValue) throw std::invalid_argument(name + " takes no value");
+      return true;
+    };
     if (name == "--list-parameters") {
       const std::string format = inlineValue.value_or("text");
       if (format != "text" && format != "json")
@@ -192,11 +201,11 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
     } else if (name == "--shard") {
       options.Shard = ParseShard(value());
     } else if (name == "--summary") {
-      options.Summary = true;
+      options.Summary = flag();
     } else if (name == "--help" || name == "-h") {
-      options.Help = true;
+      options.Help = flag();
     } else if (name == "--version") {
-      options.Version = true;
+      options.Version = flag();
     } else {
       throw std::invalid_argument("unknown option '" + arguments[i] + "' (see --help)");
     }
@@ -228,7 +237,8 @@ starts with its defaults, the options are applied in the order given, then the o
                           necksim --mode rate --set 1,5=3 --press profile --press curve --press execute --json rate.json
   --press CMD           press a button: heterogeneity (or profile), curve, execute
                           necksim --press heterogeneity --json -
-  --json FILE           write the whole state as necksim-state/1 JSON (- for standard output)
+  --json FILE           write the whole state as necksim-state/1 JSON (- for standard output,
+                        and then --summary goes to standard error)
                           necksim --press curve --json curve.json
   --csv DIR             write DIR/Chart1.csv .. DIR/Chart4.csv (header series,x,y)
                           necksim --press heterogeneity --press curve --csv out
@@ -265,11 +275,23 @@ starts with its defaults, the options are applied in the order given, then the o
   --help                show this text
   --version             show the version
 
-Exit status: 0 when every pressed command ended normally, 1 when one ended with an error (the
-outputs are still written; in a sweep: when a point did, its message in the table's Error
-column), 2 for a usage error (nothing is run), 130 when a sweep was interrupted by SIGINT (the
-first one lets the running points finish, a second ends them; the table keeps the finished rows
-and ends with an "incomplete" line), 3 when the sweep's table could not be written.
+Every output path is checked before anything runs. Each file is written to a temporary
+.NAME.necksim-XXXXXX.tmp beside it and renamed over it only when complete, so a failed or
+interrupted write leaves the previous file as it was (a replaced file keeps its permissions; a
+symlink is followed; devices and pipes are written directly). The files of --csv and --png are
+put in place all together or not at all. A press that ends with an error, and each output that
+cannot be written, print one line on standard error. Ctrl+C (SIGINT) ends the running press at
+the end of its cycle and still writes the outputs of what ran (a Ctrl+C while they are written
+abandons them, keeping the previous files); SIGTERM removes the temporaries and ends at once.
+
+Exit status:
+  0    every pressed command ended normally and every output was written
+  1    a pressed command ended with an error (the outputs are still written; in a sweep:
+       a point did, its message in the table's Error column)
+  2    usage error, or an output path that cannot be written: nothing is run
+  3    an output (standard output included) could not be written
+  130  interrupted by SIGINT (in a sweep the first one lets the running points finish, a
+       second ends them; the table keeps the finished rows and ends with an "incomplete" line)
 )";
 }
 

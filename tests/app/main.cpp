@@ -13,6 +13,7 @@
 #include "CommandTest.h"
 #include "ExportTest.h"
 #include "LayoutTest.h"
+#include "SaveFailureTest.h"
 #include "WindowToolsTest.h"
 #include "WindowViewTest.h"
 #include "app/Translations.h"
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
       Class<TLayoutTest>("TLayoutTest"),           Class<TBoardGridTest>("TBoardGridTest"),
       Class<TCommandTest>("TCommandTest"),         Class<TChartViewTest>("TChartViewTest"),
       Class<TExportTest>("TExportTest"),           Class<TWindowViewTest>("TWindowViewTest"),
-      Class<TWindowToolsTest>("TWindowToolsTest"), Class<TScreenTest>("TScreenTest")};
+      Class<TWindowToolsTest>("TWindowToolsTest"), Class<TScreenTest>("TScreenTest"),
+      Class<TSaveFailureTest>("TSaveFailureTest")};
 
   const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
   std::vector<char*> arguments{argv[0]};

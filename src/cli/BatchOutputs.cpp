@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/BatchOutputs.h"
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+#include "io/AtomicFile.h"
+#include "io/OutputPath.h"
+#include "io/RunFileWriter.h"
+#include "io/StateWriter.h"
+#include "simulation/Program.h"
+
+namespace necksim {
+
+namespace {
+std::vector<std::string> CsvFileNames(const TProgram& program) {
+  std::vector<std::string> names;
+  for (const TChart& chart : program.Charts)
+    names.push_back(std::string(chart.Style().Name) + ".csv");
+  return names;
+}
+
+void Check(int error, const std::string& path) {
+  if (error != 0) throw std::invalid_argument(CannotWrite(path, error));
+}
+
+void CheckDirectory(const std::string& directory, const std::vector<std::string>& names) {
+  std::string failed;
+  const int error = CheckOutputDirectory(directory, names, failed);
+  Check(error, failed);
+}
+
+bool Report(const std::vector<TWriteFailure>& failures, std::ostream& err) {
+  for (const TWriteFailure& failure : failures)
+    err << "necksim: " << CannotWrite(failure.Path, failure.Error) << '\n';
+  return failures.empty();
+}
+}  // namespace
+
+void CheckOutputFileOrThrow(const std::string& path) {
+  Check(CheckOutputFile(path), path);
+}
+
+void CheckOutputDirectoryOrThrow(const std::string& directory,
+                                 const std::vector<std::string>& names) {
+  CheckDirectory(directory, names);
+}
+
+void CheckBatchOutputs(const TBatchOptions& options, bool canRender) {
+  if (options.PngDirectory && !canRender)
+    throw std::invalid_argument("--png is not available in this build (no window toolkit)");
+  if (options.JsonPath && *options.JsonPath != "-") CheckOutputFileOrThrow(*options.JsonPath);
+  if (options.SaveRunPath) CheckOutputFileOrThrow(*options.SaveRunPath);
+  if (options.CsvDirectory) {
+    const auto blank = std::make_unique<TProgram>();  // the chart names, fixed by the styles
+    CheckDirectory(*options.CsvDirectory, CsvFileNames(*blank));
+  }
+  if (options.PngDirectory) CheckDirectory(*options.PngDirectory, PngFileNames);
+}
+
+bool WriteBatchOutputs(const TBatchOptions& options, const TProgram& program, std::ostream& out,
+                       std::ostream& err, TPngRenderer renderer) {
+  bool written = true;
+  if (options.JsonPath) {
+    const auto write = [&](std::ostream& stream) { WriteStateJson(program, stream); };
+    if (*options.JsonPath == "-") {
+      write(out);
+    } else if (const int error = WriteOutputFile(*options.JsonPath, write); error != 0) {
+      written = Report({{*options.JsonPath, error}}, err);
+    }
+  }
+  if (options.SaveRunPath) {
+    const auto write = [&](std::ostream& stream) {
+      WriteRunFile(program.Board, program.Mode, stream);
+    };
+    if (const int error = WriteOutputFile(*options.SaveRunPath, write); error != 0)
+      written = Report({{*options.SaveRunPath, error}}, err);
+  }
+  if (options.CsvDirectory) {
+    std::vector<TOutputFile> files;
+    const std::vector<std::string> names = CsvFileNames(program);
+    for (std::size_t index = 0; index < names.size(); ++index)
+      files.push_back({names[index], [&program, index](std::ostream& stream) {
+                         WriteChartCsv(program.Charts[index], stream);
+                       }});
+    written = Report(WriteDirectoryFiles(*options.CsvDirectory, files), err) && written;
+  }
+  if (options.PngDirectory) {
+    std::vector<TRenderedImage> images;
+    if (const std::string problem = renderer(program, images); !problem.empty()) {
+      err << "necksim: " << problem << '\n';
+      written = false;
+    } else {
+      std::vector<TOutputFile> files;
+      for (const TRenderedImage& image : images)
+        files.push_back({image.Name, [&image](std::ostream& stream) { stream << image.Png; }});
+      written = Report(WriteDirectoryFiles(*options.PngDirectory, files), err) && written;
+    }
+  }
+  return written;
+}
+
+}  // namespace necksim

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The batch driver's file outputs (--json, --save-run, --csv, --png): checked before anything runs,
+// written atomically after the run (see io/AtomicFile.h).
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "cli/BatchOptions.h"
+#include "cli/Renderer.h"
+
+namespace necksim {
+
+class TProgram;
+
+// Throws std::invalid_argument ("cannot write 'PATH': <reason>") for the first output that could
+// not be written. Creates nothing.
+void CheckBatchOutputs(const TBatchOptions& options, bool canRender);
+
+// The same checks for one file or directory output of another kind (a sweep's results).
+void CheckOutputFileOrThrow(const std::string& path);
+void CheckOutputDirectoryOrThrow(const std::string& directory,
+                                 const std::vector<std::string>& names);
+
+// Writes every output asked; "-" as the JSON goes to `out`. One line on `err` for each file that
+// could not be written; after a failure the other outputs are still attempted. True when every
+// file output was written (standard output is the caller's to check).
+bool WriteBatchOutputs(const TBatchOptions& options, const TProgram& program, std::ostream& out,
+                       std::ostream& err, TPngRenderer renderer);
+
+}  // namespace necksim

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Signals during a long batch run. While the JSON is being written: SIGKILL leaves the previous
+# file intact (a recognisable temporary may stay); SIGTERM and SIGINT leave it intact and remove
+# the temporary, SIGINT with exit 130 and a line for the file it did not write. During the run:
+# SIGINT stops the press at the end of its cycle and the outputs of what ran are written (exit
+# 130); SIGTERM ends the program with nothing written.
+set -euo pipefail
+set -m  # background jobs get SIGINT as a foreground program would
+necksim=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# About three seconds of run, then half a second of writing 56 MB of JSON, on a desktop machine;
+# the signals during the run come after half a second.
+long=(--set 3,7=2000000 --set 1,7=100 --set 2,7=1e9
+  --press heterogeneity --press curve --press execute --json state.json)
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# signal_while_writing SIGNAL EXPECTED-STATUS TEMPORARY-MAY-STAY
+signal_while_writing() {
+  local signal=$1 expected=$2 may_stay=$3
+  echo previous >state.json
+  rm -f .state.json.necksim-*.tmp
+  "$necksim" "${long[@]}" 2>err.txt &
+  local pid=$! waited=0
+  # The guard only keeps a broken build from hanging the test.
+  until compgen -G '.state.json.necksim-??????.tmp' >/dev/null; do
+    sleep 0.01
+    waited=$((waited + 1))
+    [ "$waited" -lt 30000 ] || { kill -KILL "$pid"; fail "$signal: no temporary appeared"; return; }
+    kill -0 "$pid" 2>/dev/null || { fail "$signal: ended before it wrote: $(cat err.txt)"; return; }
+  done
+  kill "-$signal" "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq "$expected" ] || fail "$signal while writing: exit $status, not $expected"
+  [ "$(cat state.json)" = previous ] || fail "$signal while writing: the previous file changed"
+  if [ "$may_stay" = no ] && compgen -G '.state.json.necksim-*.tmp' >/dev/null; then
+    fail "$signal while writing: a temporary was left: $(ls -a)"
+  fi
+  echo "ok: $signal while writing: exit $status; $(ls -A | tr '\n' ' ')"
+}
+
+signal_while_writing KILL 137 yes
+signal_while_writing TERM 143 no
+signal_while_writing INT 130 no
+grep -qx "necksim: cannot write 'state.json': Interrupted system call" err.txt ||
+  fail "SIGINT while writing: no line for the file: $(cat err.txt)"
+
+# SIGINT during the run: the press stops with the interruption as its stop text, and the state of
+# what ran is written.
+echo previous >state.json
+"$necksim" "${long[@]}" 2>err.txt &
+pid=$!
+sleep 0.5
+kill -INT "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 130 ] || fail "SIGINT during the run: exit $status, not 130"
+interrupted="Расчёт прерван пользователем"
+jq -e --arg text "$interrupted" '.presses[2].run.repeats[-1].StopMessage == $text' state.json \
+  >/dev/null || fail "SIGINT during the run: the state of the stopped run was not written"
+compgen -G '.state.json.necksim-*.tmp' >/dev/null && fail "SIGINT during the run: a temporary left"
+echo "ok: SIGINT during the run: exit $status"
+
+# SIGTERM during the run: nothing is written.
+echo previous >state.json
+"$necksim" "${long[@]}" 2>err.txt &
+pid=$!
+sleep 0.5
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 143 ] || fail "SIGTERM during the run: exit $status, not 143"
+[ "$(cat state.json)" = previous ] || fail "SIGTERM during the run: the previous file changed"
+echo "ok: SIGTERM during the run: exit $status"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "interrupted runs ok"
