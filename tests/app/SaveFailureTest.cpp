@@ -135,9 +135,7 @@ void TSaveFailureTest::EveryExportKeepsTheOldFile_data() {
   QTest::newRow("state JSON") << "state.json" << int(TExport::State) << "File too large";
   QTest::newRow("chart CSV") << "Chart1.csv" << int(TExport::ChartCsv) << "File too large";
   QTest::newRow("chart PNG") << "Chart1.png" << int(TExport::ChartImage) << "File too large";
-  // QCustomPlot renders PDF to a scratch file first, which meets the limit.
-  QTest::newRow("chart PDF") << "Chart1.pdf" << int(TExport::ChartImage)
-                             << "the PDF could not be rendered";
+  QTest::newRow("chart PDF") << "Chart1.pdf" << int(TExport::ChartImage) << "File too large";
   QTest::newRow("picture PNG") << "Image1.png" << int(TExport::Picture) << "File too large";
 }
 
