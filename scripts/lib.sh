@@ -35,6 +35,7 @@ dpkg-dev
 file
 gzip
 desktop-file-utils
+clang-format
 "
 
 necksim_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

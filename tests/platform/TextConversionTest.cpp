@@ -65,13 +65,17 @@ TEST_P(IntegerRejected, ThrowsTheConversionMessage) {
   EXPECT_EQ(ErrorText([&] { TextToInteger(text); }), "'" + text + "' is not a valid integer value");
 }
 
+// The long signed and hexadecimal texts are built by appending: GCC 12 at -O3 takes the
+// one-character literal put in front of a temporary ("-" + Repeat(...)) for an overlapping copy
+// and warns -Wrestrict, which is a false positive.
 INSTANTIATE_TEST_SUITE_P(TextToInteger, IntegerRejected,
                          testing::Values("", " ", "40 ", "4 0", "1e3", "40.5", "$", "0x", "0X",
                                          "--1", "+-1", "-", "+", "- 1", "\t40", "40\n", "$-1",
                                          "x28", "0x0x1", "$g", "0xfg", "12a", "$80000000",
                                          "0x80000000", "2147483648", "-2147483649", "-$80000001",
-                                         "$100000000", Repeat('9', 5000), "-" + Repeat('9', 5000),
-                                         "$" + Repeat('F', 5000)));
+                                         "$100000000", Repeat('9', 5000),
+                                         std::string("-").append(Repeat('9', 5000)),
+                                         std::string("$").append(Repeat('F', 5000))));
 
 TEST(TextToInteger, MessageKeepsTheTextVerbatim) {
   EXPECT_EQ(ErrorText([] { TextToInteger("1e3"); }), "'1e3' is not a valid integer value");
