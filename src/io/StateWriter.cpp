@@ -41,6 +41,28 @@ void WriteRun(TJsonWriter& json, const TRunRecord& run) {
       json.String(*repeat.StopMessage);
     else
       json.Null();
+    json.Key("StopCode");
+    if (repeat.StopCode)
+      json.String(StopCodeName(*repeat.StopCode));
+    else
+      json.Null();
+    json.Key("Temperature");
+    json.Number(repeat.Temperature);
+    json.Key("PeakLoad");
+    if (repeat.PeakLoad)
+      json.Number(*repeat.PeakLoad);
+    else
+      json.Null();
+    json.Key("PeakLoadCycle");
+    if (repeat.PeakLoadCycle)
+      json.Integer(*repeat.PeakLoadCycle);
+    else
+      json.Null();
+    json.Key("NeckDiameter");
+    if (repeat.NeckDiameter)
+      json.Number(*repeat.NeckDiameter);
+    else
+      json.Null();
     json.EndObject();
   }
   json.EndArray();

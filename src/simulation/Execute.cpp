@@ -42,6 +42,8 @@ void StartRepeat(TRunState& run, const TBoard& board, TMode mode, const TRelaxat
   run.Elongation = 0;
   run.Cycle = 0;
   run.TimeStep = 0;
+  run.PeakLoadCycle = -1;
+  run.NeckStepped = false;
 
   // A cycle is a hundredth of the time the loading alone needs to bring the elastic strain to
   // the first table index whose scaled relaxation reaches the loading rate; 0 when none does.
@@ -58,13 +60,27 @@ void StartRepeat(TRunState& run, const TBoard& board, TMode mode, const TRelaxat
 }
 
 namespace {
-void CloseRepeat(const TRunState& run, std::int32_t lastCycle, TRepeatRecord& repeat) {
+void CloseRepeat(const TRunState& run, TMode mode, const TSpecimenProfile& profile,
+                 std::int32_t lastCycle, TRepeatRecord& repeat) {
   repeat.RepeatIndex = run.RepeatIndex;
   repeat.LoadingRate = run.LoadingRate;
   repeat.TemperatureFactor = run.TemperatureFactor;
   repeat.TimeStep = run.TimeStep;
   repeat.LastCycle = lastCycle;
   repeat.Elongation = run.Elongation;
+  // Values for the record only: rounded without a fault check, and the flags they may raise
+  // are dropped, so recording them can neither fault nor change the command.
+  TSavedFaults saved;
+  repeat.Temperature = mode == TMode::TemperatureSeries
+                           ? static_cast<double>(RepeatTemperature(run))
+                           : run.BaseTemperature;
+  if (run.PeakLoadCycle >= 0) {
+    repeat.PeakLoad = run.PeakLoad;
+    repeat.PeakLoadCycle = run.PeakLoadCycle;
+  }
+  if (run.NeckStepped)
+    repeat.NeckDiameter = static_cast<double>(
+        SectionDiameter(profile, run.NeckPlasticStrain, profile.ThinnestSection));
 }
 }  // namespace
 
@@ -89,14 +105,15 @@ void Execute(TProgram& program, TRepaintHost& host, std::optional<TRunRecord>& r
       do {
         cycleRunning = run.Cycle;
       } while (RunCycle(run, program, host));
-      CloseRepeat(run, cycleRunning, record->Repeats.back());
+      CloseRepeat(run, program.Mode, program.Profile, cycleRunning, record->Repeats.back());
       record->Repeats.back().StopMessage = run.StopMessage;
+      record->Repeats.back().StopCode = run.StopCode;
       program.Image2.TextOut(0, 30, run.StopMessage);
       if (run.Interrupted || run.RepeatIndex >= run.RepeatCount) break;
     }
     record->Probes = std::move(run.CompletedProbes);
   } catch (...) {
-    CloseRepeat(run, cycleRunning, record->Repeats.back());
+    CloseRepeat(run, program.Mode, program.Profile, cycleRunning, record->Repeats.back());
     record->Probes = std::move(run.CompletedProbes);
     throw;
   }

@@ -52,8 +52,7 @@ bool IsPlotCycle(TRunState& run) {
 }
 
 double Diameter(const TSpecimenProfile& profile, const TRunState& run, int section) {
-  return Store((profile.MinDiameter + 2 * static_cast<Real>(profile.Deviation[section]) / 1000) /
-               sqrtl(1 + static_cast<Real>(run.PlasticStrain[section])));
+  return Store(SectionDiameter(profile, run.PlasticStrain[section], section));
 }
 
 // The smallest m in lo..hi + 1 with m >= value.
@@ -90,24 +89,30 @@ void DrawStrainMarks(const TRunState& run, std::int32_t curveLength, TSeries& se
 bool StopTests(TRunState& run, const TBoard& board, const TSpecimenProfile& profile,
                std::int32_t curveLength) {
   run.CycleLimit = run.CycleLimitCell.Read(board);
-  auto stop = [&run](std::string_view message) {
+  auto stop = [&run](TStopCode code, std::string_view message) {
+    run.StopCode = code;
     run.StopMessage = std::string(message);
     return false;
   };
-  if (run.CycleLimit <= run.Cycle) return stop(Texts::StopCycleLimit);
+  if (run.CycleLimit <= run.Cycle) return stop(TStopCode::CycleLimit, Texts::StopCycleLimit);
   ++run.Cycle;
   if (WrapSub(curveLength, 10) <= run.ElasticStrain[profile.ThinnestSection])
-    return stop(Texts::StopNeckStrain);
+    return stop(TStopCode::NeckStrain, Texts::StopNeckStrain);
   if (0.5L * run.LoadingRate * run.TimeStep >= run.ElasticStrain[profile.ThickestSection])
-    return stop(Texts::StopThickStrain);
+    return stop(TStopCode::SmallStrain, Texts::StopThickStrain);
   const double neckRateLimit = run.NeckRateLimitCell.Read(board);
   if (static_cast<Real>(neckRateLimit) * run.LoadingRate <= run.StrainRate[profile.ThinnestSection])
-    return stop(Texts::StopNeckRate);
+    return stop(TStopCode::NeckRate, Texts::StopNeckRate);
   const double elongationTarget = run.ElongationTargetCell.Read(board);
   if (elongationTarget > run.Elongation) return true;
-  return stop(Texts::StopElongation);
+  return stop(TStopCode::ElongationTarget, Texts::StopElongation);
 }
 }  // namespace
+
+Real SectionDiameter(const TSpecimenProfile& profile, double plasticStrain, int section) {
+  return (profile.MinDiameter + 2 * static_cast<Real>(profile.Deviation[section]) / 1000) /
+         sqrtl(1 + static_cast<Real>(plasticStrain));
+}
 
 std::int32_t PlotIntervalOf(std::int32_t steadyStrainIndex) {
   return RoundHalfEven(10000 / static_cast<Real>(steadyStrainIndex));
@@ -119,6 +124,11 @@ bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
   ComputeLoads(run, N);
   program.Chart1().ClearSeries(Chart1Series::StrainMarks);
   FindExtremes(run, N);
+  // A quiet comparison: the record's bookkeeping raises no flag of its own.
+  if (run.PeakLoadCycle < 0 || std::isgreater(run.MaxLoad, run.PeakLoad)) {
+    run.PeakLoad = run.MaxLoad;
+    run.PeakLoadCycle = run.Cycle;
+  }
 
   if (IsPlotCycle(run)) {
     TChart& chart4 = program.Chart4();
@@ -154,6 +164,8 @@ bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
   UpdateStrainRates(run, N);
   StepSections(run.ElasticStrain, run.PlasticStrain, run.StrainRate, N, run.TimeStep,
                run.TemperatureFactor, program.Curve);
+  run.NeckPlasticStrain = run.PlasticStrain[profile.ThinnestSection];
+  run.NeckStepped = true;
 
   if (run.ProbeEnabled)
     RunProbeIfDue(run, {program.Profile, program.Curve, program.Board.DecimalSeparator(),
@@ -174,6 +186,7 @@ bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
   // A stop request ends the repeat like a stop test; Execute runs no further repeat after it.
   if (goesOn && host.StopRequested()) {
     run.StopMessage = std::string(Texts::StopInterrupted);
+    run.StopCode = TStopCode::Interrupted;
     run.Interrupted = true;
     return false;
   }

@@ -78,6 +78,15 @@ struct TRunState {
   std::int32_t Cycle = 0;
   std::string StopMessage;
   bool Interrupted = false;  // the host asked to stop: no further repeat runs
+  TStopCode StopCode = TStopCode::CycleLimit;  // with StopMessage
+
+  // For the repeat record, reset at every repeat start: the peak of MaxLoad (PeakLoadCycle -1
+  // before the first cycle's loads) and the neck's plastic strain after the last strain step
+  // (NeckStepped false before the first).
+  double PeakLoad = 0;  // kG
+  std::int32_t PeakLoadCycle = -1;
+  double NeckPlasticStrain = 0;
+  bool NeckStepped = false;
 
   // Cycle statistics.
   double LoadSum = 0, MaxLoad = 0, MinLoad = 0, LoadDeficit = 0, LoadSpread = 0;  // kG
