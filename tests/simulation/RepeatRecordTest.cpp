@@ -59,6 +59,32 @@ TEST(TStopCodeNameTest, Names) {
   EXPECT_EQ(StopCodeName(TStopCode::Interrupted), "interrupted");
 }
 
+// Asks to stop at the end of cycle `Cycle` of repeat `Repeat`.
+class TStopAt final : public TRepaintHost {
+ public:
+  TStopAt(std::int32_t repeat, std::int32_t cycle) : Repeat(repeat), Cycle(cycle) {}
+  void Repaint(const TProgress& progress) override { Last = progress; }
+  bool StopRequested() override { return Last.RepeatIndex == Repeat && Last.Cycle == Cycle; }
+
+ private:
+  std::int32_t Repeat, Cycle;
+  TProgress Last;
+};
+
+TEST_F(TRepeatRecordTest, AStopRequestIsTheInterruptedCode) {
+  Program->Mode = TMode::RateSeries;
+  Set(Cells::RepeatCount.Column, Cells::RepeatCount.Row, "3");
+  Set(Cells::CycleLimit.Column, Cells::CycleLimit.Row, "40");
+  PrepareStores();
+  TStopAt host(2, 17);
+  ASSERT_EQ(necksim::Press(*Program, TCommand::Execute, host), std::nullopt);
+  const auto& repeats = LastRun().Repeats;
+  ASSERT_EQ(repeats.size(), 2u);
+  EXPECT_EQ(repeats[0].StopCode, TStopCode::CycleLimit);
+  EXPECT_EQ(repeats[1].StopCode, TStopCode::Interrupted);
+  EXPECT_EQ(repeats[1].LastCycle, 17);
+}
+
 TEST_F(TRepeatRecordTest, AnErrorLeavesNoStopCode) {
   Set(Cells::CycleLimit.Column, Cells::CycleLimit.Row, "x");
   PrepareStores();
