@@ -77,7 +77,7 @@ struct TRunState {
   double Elongation = 0;
   std::int32_t Cycle = 0;
   std::string StopMessage;
-  bool Interrupted = false;  // the host asked to stop: no further repeat runs
+  bool Interrupted = false;                    // the host asked to stop: no further repeat runs
   TStopCode StopCode = TStopCode::CycleLimit;  // with StopMessage
 
   // For the repeat record, reset at every repeat start: the peak of MaxLoad (PeakLoadCycle -1
