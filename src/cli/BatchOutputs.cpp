@@ -9,6 +9,7 @@
 #include "io/AtomicFile.h"
 #include "io/OutputPath.h"
 #include "io/RunFileWriter.h"
+#include "io/SeriesTable.h"
 #include "io/StateWriter.h"
 #include "simulation/Program.h"
 
@@ -19,6 +20,7 @@ std::vector<std::string> CsvFileNames(const TProgram& program) {
   std::vector<std::string> names;
   for (const TChart& chart : program.Charts)
     names.push_back(std::string(chart.Style().Name) + ".csv");
+  names.push_back("series.csv");
   return names;
 }
 
@@ -64,7 +66,8 @@ bool WriteBatchOutputs(const TBatchOptions& options, const TProgram& program, st
                        std::ostream& err, TPngRenderer renderer) {
   bool written = true;
   if (options.JsonPath) {
-    const auto write = [&](std::ostream& stream) { WriteStateJson(program, stream); };
+    const TProvenance provenance{CreatedNow(), options.Arguments};
+    const auto write = [&](std::ostream& stream) { WriteStateJson(program, stream, provenance); };
     if (*options.JsonPath == "-") {
       write(out);
     } else if (const int error = WriteOutputFile(*options.JsonPath, write); error != 0) {
@@ -81,10 +84,11 @@ bool WriteBatchOutputs(const TBatchOptions& options, const TProgram& program, st
   if (options.CsvDirectory) {
     std::vector<TOutputFile> files;
     const std::vector<std::string> names = CsvFileNames(program);
-    for (std::size_t index = 0; index < names.size(); ++index)
+    for (std::size_t index = 0; index < program.Charts.size(); ++index)
       files.push_back({names[index], [&program, index](std::ostream& stream) {
                          WriteChartCsv(program.Charts[index], stream);
                        }});
+    files.push_back({names.back(), [](std::ostream& stream) { WriteSeriesCsv(stream); }});
     written = Report(WriteDirectoryFiles(*options.CsvDirectory, files), err) && written;
   }
   if (options.PngDirectory) {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "io/StateWriter.h"
 
+#include <ctime>
 #include <string>
+
+#include "Version.h"
 
 #include "io/JsonWriter.h"
 #include "simulation/Program.h"
@@ -159,15 +162,42 @@ void WritePicture(TJsonWriter& json, const TPicture& picture) {
 }
 }  // namespace
 
+std::string CreatedNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
 void WriteStateJson(const TProgram& program, std::ostream& out) {
+  WriteStateJson(program, out, {CreatedNow(), std::nullopt});
+}
+
+void WriteStateJson(const TProgram& program, std::ostream& out, const TProvenance& provenance) {
   TJsonWriter json(out);
   json.BeginObject();
   json.Key("format");
   json.String("necksim-state/1");
+  json.Key("necksim_version");
+  json.String(NECKSIM_VERSION);
+  json.Key("created");
+  json.String(provenance.Created);
+  json.Key("command_line");
+  if (provenance.CommandLine) {
+    json.BeginArray();
+    for (const std::string& argument : *provenance.CommandLine) json.String(argument);
+    json.EndArray();
+  } else {
+    json.Null();
+  }
   json.Key("decimal_separator");
   json.String(std::string(1, program.Board.DecimalSeparator()));
   json.Key("mode");
   json.Integer(static_cast<int>(program.Mode));
+  json.Key("mode_name");
+  json.String(ModeName(program.Mode));
 
   json.Key("board");
   json.BeginArray();

@@ -3,7 +3,10 @@
 // The program's whole state as "necksim-state/1" JSON, and a chart's points as CSV. The batch
 // driver and the window's save commands write through these.
 
+#include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace necksim {
 
@@ -11,6 +14,18 @@ class TProgram;
 class TChart;
 struct TRunRecord;
 
+// Where and when a state was written: `created` as YYYY-MM-DDTHH:MM:SSZ (UTC), the batch
+// driver's arguments (none for the window).
+struct TProvenance {
+  std::string Created;
+  std::optional<std::vector<std::string>> CommandLine;
+};
+
+// The present time as `created` writes it.
+std::string CreatedNow();
+
+void WriteStateJson(const TProgram& program, std::ostream& out, const TProvenance& provenance);
+// Created now, no command line.
 void WriteStateJson(const TProgram& program, std::ostream& out);
 
 // One press's run record alone, exactly as the state writes it under "run" (the Python module
