@@ -108,12 +108,12 @@ std::vector<TResultRow> ResultRows(const TProgram& program, std::int64_t point,
     if (repeat) {
       values.emplace_back(std::int64_t{repeat->RepeatIndex});
       values.emplace_back(repeat->LoadingRate);
-      values.emplace_back(empty);  // Temperature_K: pending the repeat record's temperature
+      values.emplace_back(repeat->Temperature);
       values.emplace_back(repeat->TimeStep);
       values.emplace_back(std::int64_t{repeat->LastCycle});
       values.emplace_back(repeat->Elongation);
-      if (const auto code = StopCodeOf(repeat->StopMessage, execute->Error))
-        values.emplace_back(std::string(*code));
+      if (repeat->StopCode)
+        values.emplace_back(std::string(StopCodeName(*repeat->StopCode)));
       else
         values.emplace_back(empty);
       values.emplace_back(Text(repeat->StopMessage));
@@ -124,8 +124,18 @@ std::vector<TResultRow> ResultRows(const TProgram& program, std::int64_t point,
       values.emplace_back(run->ReferenceLoad);
     else
       values.emplace_back(empty);
-    // PeakLoad_kG, PeakLoadCycle, NeckDiameter_mm: pending the repeat record's fields.
-    for (int i = 0; i < 3; ++i) values.emplace_back(empty);
+    if (repeat && repeat->PeakLoad)
+      values.emplace_back(*repeat->PeakLoad);
+    else
+      values.emplace_back(empty);
+    if (repeat && repeat->PeakLoadCycle)
+      values.emplace_back(std::int64_t{*repeat->PeakLoadCycle});
+    else
+      values.emplace_back(empty);
+    if (repeat && repeat->NeckDiameter)
+      values.emplace_back(*repeat->NeckDiameter);
+    else
+      values.emplace_back(empty);
     values.push_back(error);
     if (program.Mode == TMode::Measure) {
       if (run && !run->Probes.empty()) {
