@@ -121,7 +121,10 @@ def test_failing_points_carry_their_error_and_integer_gaps_are_nullable():
     assert table["Error"].iloc[1] == necksim.run({"epsmax": 3000}).presses[1].error
     assert table["Error"].iloc[2] == "Invalid floating point operation."
     assert table["Probes"].dtype == np.int64
-    assert table["PeakLoadCycle"].dtype == "Int64"
+    # Every point here ran a cycle, so PeakLoadCycle has no gap; a point without a run record has.
+    assert table["PeakLoadCycle"].dtype == np.int64
+    gaps = necksim.sweep({"LoadingRate": [1.1, "slow"]})
+    assert gaps["PeakLoadCycle"].dtype == "Int64"
     assert table["Elongation"].dtype == np.float64
     assert table.attrs["units"]["MeasuredE_kG_mm2"] == "kG/mm^2"
 
