@@ -130,6 +130,7 @@ int ParseJobs(const std::string& value) {
 
 TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
   TBatchOptions options;
+  options.Arguments = arguments;
   const auto merge = std::find(arguments.begin(), arguments.end(), "--merge-results");
   if (merge != arguments.end()) {
     if (merge != arguments.begin() || arguments.size() < 3)

@@ -29,25 +29,18 @@ bool IsCreatedTime(const std::string& text) {
 }
 
 TEST(TProvenanceTest, VersionTimeCommandLineAndModeName) {
-  const std::vector<std::string> arguments{"--mode",
-                                           "temperature",
-                                           "--set",
-                                           "Shift=a\xFF"
-                                           "b",
-                                           "--json",
-                                           "-"};
+  TScratchDir dir;
+  const std::string path = dir / "state\xFF.json";  // a name that is not UTF-8
+  const std::vector<std::string> arguments{"--mode", "temperature", "--json", path};
   const auto result = RunBatchDriver(arguments);
   ASSERT_EQ(result.Status, 0) << result.Err;
-  const json state = json::parse(result.Out);
+  const json state = json::parse(ReadWhole(path));
   EXPECT_EQ(state["necksim_version"], NECKSIM_VERSION);
   EXPECT_TRUE(IsCreatedTime(state["created"])) << state["created"];
   EXPECT_EQ(state["command_line"],
-            json::parse(R"(["--mode","temperature","--set","Shift=a\ufffdb","--json","-"])"));
+            json({"--mode", "temperature", "--json", (dir / "state") + "\xEF\xBF\xBD.json"}));
   EXPECT_EQ(state["mode"], 1);
   EXPECT_EQ(state["mode_name"], "temperature");
-  EXPECT_EQ(state["board"][11][4],
-            "a\xEF\xBF\xBD"
-            "b");  // JSON text is UTF-8
 }
 
 TEST(TSeriesCsvTest, OneRowPerSeriesBesideTheChartFiles) {

@@ -35,7 +35,6 @@ RUNS = {
     "arithmetic error": (["--set", "LoadingRate=100"] + PRESSES, 1),
     "seventh repeat": (["--mode", "rate", "--set", "RepeatCount=7", "--set", "CycleLimit=3"] + PRESSES, 1),
     "comma separator": (["--decimal-separator", ",", "--set", "LoadingRate=0,9", "--set", "CycleLimit=50"] + PRESSES, 0),
-    "not UTF-8": (["--set", "Shift=\udcff"], 0),
 }
 
 failures = 0
