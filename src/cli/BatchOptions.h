@@ -22,7 +22,7 @@ struct TBatchAction {
 
 struct TBatchOptions {
   std::vector<TBatchAction> Actions;
-  std::vector<std::string> Arguments;  // as given, for the state's command_line
+  std::vector<std::string> Arguments;    // as given, for the state's command_line
   std::optional<char> DecimalSeparator;  // the last --decimal-separator
   std::optional<std::string> JsonPath;   // "-" is standard output
   std::optional<std::string> CsvDirectory;
