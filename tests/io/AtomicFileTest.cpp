@@ -6,12 +6,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <cctype>
 
 #include <cerrno>
-#include <regex>
 
 #include "IoTestDir.h"
 #include "io/FdStream.h"
@@ -141,8 +142,15 @@ TEST(TAtomicFileTest, RefusesDirectoriesLoopsAndEmptyNames) {
 }
 
 TEST(TAtomicFileTest, TemporaryNamesAreRecognisableAndFitTheNameLimit) {
-  EXPECT_TRUE(std::regex_match(TemporaryName("out/Chart1.csv", 12345),
-                               std::regex(R"(out/\.Chart1\.csv\.necksim-[A-Za-z0-9]{6}\.tmp)")));
+  // out/.Chart1.csv.necksim-XXXXXX.tmp, X a letter or digit (matched by hand: <regex> trips a
+  // false uninitialised-use warning of GCC 12 in the sanitizer build).
+  const std::string name = TemporaryName("out/Chart1.csv", 12345);
+  const std::string prefix = "out/.Chart1.csv.necksim-", suffix = ".tmp";
+  ASSERT_EQ(name.size(), prefix.size() + 6 + suffix.size()) << name;
+  EXPECT_EQ(name.substr(0, prefix.size()), prefix);
+  EXPECT_EQ(name.substr(prefix.size() + 6), suffix);
+  for (char c : name.substr(prefix.size(), 6))
+    EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << name;
   EXPECT_NE(TemporaryName("a", 1), TemporaryName("a", 2));
   const std::string longName(250, 'n');
   const std::string temporary = TemporaryName(longName, 7);
