@@ -4,13 +4,20 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
+#include <fstream>
 
 #include "app/BoardGrid.h"
 #include "app/ChartView.h"
@@ -22,6 +29,8 @@
 #include "app/Look.h"
 #include "app/PictureView.h"
 #include "display/Texts.h"
+#include "io/ParameterFile.h"
+#include "io/RunFileWriter.h"
 #include "platform/CommandError.h"
 #include "simulation/Commands.h"
 
@@ -65,6 +74,12 @@ void TForm1::ConnectCommands() {
     if (const auto mode = ModeFromIndex(id); checked && mode) Program.Mode = *mode;
   });
   connect(EditableGrid, &TBoardGrid::RestoreDefaultsRequested, this, &TForm1::RestoreDefaults);
+  // "Открыть…" (Ctrl+O) and "Сохранить параметры…" (Ctrl+Shift+S): run files and states.
+  auto* open = new QShortcut(QKeySequence::Open, this);
+  connect(open, &QShortcut::activated, this, &TForm1::OpenParameters);
+  auto* saveRun = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
+  connect(saveRun, &QShortcut::activated, this, &TForm1::SaveParameters);
+  setAcceptDrops(true);
   auto* save = new QShortcut(QKeySequence::Save, this);
   connect(save, &QShortcut::activated, this, &TForm1::SaveState);
   auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
@@ -197,6 +212,61 @@ void TForm1::SaveState() {
       AskSavePath(this, QStringLiteral("necksim-state.json"), QStringLiteral("JSON (*.json)"));
   QString reason;
   if (!path.isEmpty() && !SaveStateTo(path, &reason)) ReportSaveFailure(this, path, reason);
+}
+
+QString TForm1::LoadParametersFrom(const QString& path) {
+  if (Host->Running()) return {};
+  TParameterFile file;
+  try {
+    file = ReadParameterFile(path.toStdString());
+  } catch (const TFileError& error) {
+    return QString::fromStdString(error.what());
+  }
+  EditableGrid->CommitEdit();
+  ApplyParameterFile(Program, file);
+  // The selector shows the loaded mode; no item at all for none.
+  ModeChoice()->setExclusive(false);
+  for (int index = 0; index < 3; ++index)
+    ModeItem(index)->setChecked(static_cast<int>(Program.Mode) == index);
+  ModeChoice()->setExclusive(true);
+  EditableGrid->Sync();
+  return {};
+}
+
+bool TForm1::SaveParametersTo(const QString& path) const {
+  std::ofstream out(path.toStdString(), std::ios::binary);
+  WriteRunFile(Program.Board, Program.Mode, out);
+  out.close();
+  return static_cast<bool>(out);
+}
+
+void TForm1::OpenParameters() {
+  if (Host->Running()) return;
+  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                    QStringLiteral("JSON (*.json);;* (*)"));
+  if (path.isEmpty()) return;
+  if (const QString problem = LoadParametersFrom(path); !problem.isEmpty())
+    ShowCommandError(this, problem);
+}
+
+void TForm1::SaveParameters() {
+  if (Host->Running()) return;
+  EditableGrid->CommitEdit();
+  const QString path =
+      AskSavePath(this, QStringLiteral("necksim-run.json"), QStringLiteral("JSON (*.json)"));
+  if (!path.isEmpty() && !SaveParametersTo(path)) ReportSaveFailure(this, path, QString());
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!Host->Running() && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+  const QList<QUrl> urls = event->mimeData()->urls();
+  if (urls.isEmpty() || !urls.front().isLocalFile()) return;
+  event->acceptProposedAction();
+  if (const QString problem = LoadParametersFrom(urls.front().toLocalFile()); !problem.isEmpty())
+    ShowCommandError(this, problem);
 }
 
 void TForm1::RestoreDefaults() {

@@ -36,6 +36,12 @@ class TForm1 : public TForm1View {
   // F1: the guide's window (one, raised when it is already open).
   TGuideWindow* ShowGuide();
 
+  // Loads a run file or the board and mode of a saved state (no command runs, the random source
+  // is left alone). Returns the one-line problem of a bad file, the board then unchanged; empty
+  // on success.
+  QString LoadParametersFrom(const QString& path);
+  bool SaveParametersTo(const QString& path) const;
+
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -48,6 +54,10 @@ class TForm1 : public TForm1View {
   void Activate();
   void SaveState();
   void RestoreDefaults();
+  void OpenParameters();
+  void SaveParameters();
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
   TProgram& Program;
   TBoardGrid* EditableGrid;

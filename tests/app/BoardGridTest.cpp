@@ -3,9 +3,13 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QRadioButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
+#include <array>
+#include <fstream>
 
 #include "AppTestSupport.h"
 #include "app/BoardGrid.h"
@@ -13,6 +17,7 @@
 #include "app/GlyphButton.h"
 #include "app/PictureView.h"
 #include "display/Texts.h"
+#include "io/StateWriter.h"
 
 namespace necksim::testing {
 
@@ -47,6 +52,61 @@ void TBoardGridTest::FirstActivationFillsTheBoardOnce() {
   QCoreApplication::processEvents();
   QCOMPARE(shown.Cell(1, 1), QString("7"));
   QCOMPARE(shown.Program->Image2.Operations().size(), std::size_t{1});
+}
+
+void TBoardGridTest::LoadsRunFilesAndStatesAndRefusesBadOnes() {
+  TShownForm shown;
+  QTemporaryDir dir;
+  const QString run = dir.filePath(QStringLiteral("run.json"));
+  QVERIFY(std::ofstream(run.toStdString()) << R"({"format": "necksim-run/1", "mode": "temperature",
+                 "parameters": {"LoadingRate": "2.5", "Shift": " typed "}})");
+  shown.SetCell(1, 1, QStringLiteral("7"));
+  QCOMPARE(shown.Form->LoadParametersFrom(run), QString());
+  QCOMPARE(shown.Cell(1, 3), QStringLiteral("2.5"));
+  QCOMPARE(shown.Cell(4, 11), QStringLiteral(" typed "));
+  QCOMPARE(shown.Cell(1, 1), QStringLiteral("5"));  // back to its default
+  QCOMPARE(shown.Program->Mode, TMode::TemperatureSeries);
+  QVERIFY(shown.Form->ModeItem(1)->isChecked());
+  QVERIFY(shown.Program->Presses.empty());
+
+  // A saved state's board comes back byte for byte; its mode "none" leaves no item selected.
+  const QString saved = dir.filePath(QStringLiteral("state.json"));
+  shown.SetCell(2, 0, QStringLiteral("Заголовок"));
+  shown.Program->Mode = TMode::None;
+  {
+    std::ofstream out(saved.toStdString(), std::ios::binary);
+    WriteStateJson(*shown.Program, out);
+  }
+  std::array<std::array<std::string, BoardColumns>, BoardRows> before;
+  for (int row = 0; row < BoardRows; ++row)
+    for (int column = 0; column < BoardColumns; ++column)
+      before[row][column] = shown.Program->Board.Cell(column, row);
+  shown.SetCell(3, 5, QStringLiteral("1"));
+  QCOMPARE(shown.Form->LoadParametersFrom(saved), QString());
+  for (int row = 0; row < BoardRows; ++row)
+    for (int column = 0; column < BoardColumns; ++column)
+      QCOMPARE(shown.Program->Board.Cell(column, row), before[row][column]);
+  QCOMPARE(shown.Program->Mode, TMode::None);
+  for (int index = 0; index < 3; ++index) QVERIFY(!shown.Form->ModeItem(index)->isChecked());
+
+  // A bad file: one line naming it, the board and the mode unchanged.
+  const QString bad = dir.filePath(QStringLiteral("bad.json"));
+  QVERIFY(std::ofstream(bad.toStdString())
+          << R"({"format": "necksim-run/1", "parameters": {"LoadingRate": 1.1}})");
+  shown.SetCell(3, 5, QStringLiteral("123"));
+  const QString problem = shown.Form->LoadParametersFrom(bad);
+  QVERIFY(problem.contains(QStringLiteral("bad.json")));
+  QVERIFY(problem.contains(QStringLiteral("must be a text")));
+  QVERIFY(!problem.contains(QLatin1Char('\n')));
+  QCOMPARE(shown.Cell(3, 5), QStringLiteral("123"));
+  QCOMPARE(shown.Program->Mode, TMode::None);
+
+  // Saving writes the board as a run file that loads back.
+  const QString saveRun = dir.filePath(QStringLiteral("saved-run.json"));
+  QVERIFY(shown.Form->SaveParametersTo(saveRun));
+  shown.SetCell(3, 5, QStringLiteral("5"));
+  QCOMPARE(shown.Form->LoadParametersFrom(saveRun), QString());
+  QCOMPARE(shown.Cell(3, 5), QStringLiteral("123"));
 }
 
 void TBoardGridTest::GridFitsWithoutScrollBars() {

@@ -11,6 +11,7 @@ class TBoardGridTest : public QObject {
 
  private slots:
   void FirstActivationFillsTheBoardOnce();
+  void LoadsRunFilesAndStatesAndRefusesBadOnes();
   void GridFitsWithoutScrollBars();
   void EditsGoIntoTheBoard();
   void FixedColumnIsNeitherSelectableNorEditable();
