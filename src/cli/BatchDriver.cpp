@@ -21,6 +21,7 @@
 #include "cli/Renderer.h"
 #include "cli/Summary.h"
 #include "cli/SweepRunner.h"
+#include "display/BoardCells.h"
 #include "io/FdStream.h"
 #include "io/OutputPath.h"
 #include "io/OutputSignals.h"
@@ -165,9 +166,16 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
       if (action.Kind == TBatchAction::TKind::Press) progress.Erase();
       if (failed) {
         outcome.PressFailed = true;
-        const std::optional<std::string>& error = program->Presses.back().Error;
+        const TPressRecord& press = program->Presses.back();
         err << "necksim: " << CommandName(action.Command) << ": "
-            << EscapeControls(error ? *error : std::string()) << '\n';
+            << EscapeControls(press.Error ? *press.Error : std::string());
+        // A conversion error names the cell whose text failed, and its parameter.
+        if (press.ErrorCell) {
+          err << " (cell " << press.ErrorCell->Column << ',' << press.ErrorCell->Row;
+          if (const TBoardCell* cell = FindBoardCell(*press.ErrorCell)) err << ' ' << cell->Name;
+          err << ')';
+        }
+        err << '\n';
       }
     }
   }

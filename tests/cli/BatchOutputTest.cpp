@@ -48,7 +48,12 @@ TEST(TBatchOutputTest, PressErrorIsOneLineOnStandardErrorAlways) {
   const TResult result = RunDriver({"--set", "1,3=x", "--press", "execute"});
   EXPECT_EQ(result.Status, 1);
   EXPECT_TRUE(result.Out.empty());
-  EXPECT_EQ(result.Err, "necksim: execute: 'x' is not a valid floating point value.\n");
+  EXPECT_EQ(result.Err,
+            "necksim: execute: 'x' is not a valid floating point value. (cell 1,3 LoadingRate)\n");
+  // A fault of the arithmetic names no cell.
+  const TResult fault = RunDriver({"--press", "execute"});
+  EXPECT_EQ(fault.Status, 1);
+  EXPECT_EQ(fault.Err, "necksim: execute: Floating point division by zero.\n");
 }
 
 TEST(TBatchOutputTest, UserTextInAnErrorIsEscaped) {
@@ -57,7 +62,7 @@ TEST(TBatchOutputTest, UserTextInAnErrorIsEscaped) {
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Err,
             "necksim: execute: '\\x1B]0;title\\x07\\u009B\\' is not a valid floating point "
-            "value.\n");
+            "value. (cell 1,3 LoadingRate)\n");
   const TResult usage = RunDriver({"--mode", "\x1B[2J"});
   EXPECT_EQ(usage.Status, 2);
   EXPECT_EQ(usage.Err, "necksim: unknown mode '\\x1B[2J' (none, rate, temperature, mea)\n");
