@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/MergeResults.h"
 
+#include <cstring>
+
 #include <charconv>
 #include <fstream>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "cli/ExitStatus.h"
 #include "cli/ResultsFile.h"
 #include "io/ResultsTable.h"
 
@@ -256,8 +259,8 @@ int MergeResultsFiles(const std::string& output, const std::vector<std::string>&
       throw TRefusal("point " + std::to_string(expected - 1) + " is beyond the sweep's " +
                      std::to_string(identity->SweepPoints) + " points");
     if (!file.Good() || !file.Publish()) {
-      err << "necksim: writing '" << output << "' failed\n";
-      return 3;
+      err << "necksim: cannot write '" << output << "': " << std::strerror(file.Error()) << '\n';
+      return ExitStatus({.OutputFailed = true});
     }
   } catch (const TRefusal& refusal) {
     err << "necksim: --merge-results: " << refusal.what() << '\n';

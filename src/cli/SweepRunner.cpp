@@ -16,8 +16,11 @@
 #include <thread>
 
 #include "cli/BatchScript.h"
+#include "cli/ExitStatus.h"
 #include "cli/ResultsFile.h"
 #include "cli/SweepSignals.h"
+#include "io/AtomicFile.h"
+#include "io/SeriesTable.h"
 #include "io/StateWriter.h"
 
 namespace necksim {
@@ -47,58 +50,34 @@ struct TPointResult {
   std::string Fatal;         // the point could not be computed at all (out of memory)
 };
 
-// Writes a file through a temporary beside it, renamed over the destination only when complete.
-std::string WriteFileAtomically(const fs::path& path, void (*write)(const TProgram&, std::ostream&),
-                                const TProgram& program) {
-  const fs::path temporary =
-      path.parent_path() /
-      ("." + path.filename().string() + ".necksim-" + std::to_string(::getpid()) + "-" +
-       std::to_string(std::hash<std::thread::id>()(std::this_thread::get_id())) + ".tmp");
-  {
-    std::ofstream file(temporary, std::ios::binary);
-    write(program, file);
-    file.close();
-    if (!file) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      return "writing '" + path.string() + "' failed";
-    }
-  }
-  std::error_code error;
-  fs::rename(temporary, path, error);
-  if (error) {
-    fs::remove(temporary, error);
-    return "writing '" + path.string() + "' failed";
-  }
-  return {};
-}
-
 std::string PointName(std::int64_t point) {
   char name[32];
   std::snprintf(name, sizeof name, "point-%07lld", static_cast<long long>(point));
   return name;
 }
 
+// The point's state and, when asked, its CSV files (as --csv writes them), each through the
+// atomic writer: "" or the first problem, as the error line says it.
 std::string WritePointFiles(const TSweepPlan& plan, std::int64_t point, const TProgram& program) {
   const fs::path directory(*plan.PointDirectory);
   const std::string name = PointName(point);
   if (plan.PointJson) {
-    std::string problem =
-        WriteFileAtomically(directory / (name + ".json"), WriteStateJson, program);
-    if (!problem.empty()) return problem;
+    const std::string path = (directory / (name + ".json")).string();
+    const int error = WriteOutputFile(
+        path, [&program](std::ostream& stream) { WriteStateJson(program, stream); });
+    if (error != 0) return "cannot write '" + path + "': " + std::strerror(error);
   }
   if (plan.PointCsv) {
-    const fs::path charts = directory / name;
-    std::error_code error;
-    fs::create_directories(charts, error);
-    if (!fs::is_directory(charts)) return "cannot create directory '" + charts.string() + "'";
-    for (const TChart& chart : program.Charts) {
-      const fs::path path = charts / (std::string(chart.Style().Name) + ".csv");
-      std::ofstream file(path, std::ios::binary);
-      WriteChartCsv(chart, file);
-      file.close();
-      if (!file) return "writing '" + path.string() + "' failed";
-    }
+    std::vector<TOutputFile> files;
+    for (const TChart& chart : program.Charts)
+      files.push_back({std::string(chart.Style().Name) + ".csv",
+                       [&chart](std::ostream& stream) { WriteChartCsv(chart, stream); }});
+    files.push_back({"series.csv", [](std::ostream& stream) { WriteSeriesCsv(stream); }});
+    const std::vector<TWriteFailure> failures =
+        WriteDirectoryFiles((directory / name).string(), files);
+    if (!failures.empty())
+      return "cannot write '" + failures.front().Path +
+             "': " + std::strerror(failures.front().Error);
   }
   return {};
 }
@@ -196,8 +175,9 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   const std::vector<TResultColumn> columns = plan.Columns();
   TResultsFile results(plan.ResultsPath);
   if (!results.Good()) {
-    err << "necksim: cannot write '" << plan.ResultsPath << "': " << std::strerror(errno) << '\n';
-    return 3;
+    err << "necksim: cannot write '" << plan.ResultsPath << "': " << std::strerror(results.Error())
+        << '\n';
+    return ExitStatus({.OutputFailed = true});
   }
   if (plan.Format == TResultsFormat::Csv) WriteResultsCsvHeader(columns, results.Stream());
 
@@ -280,7 +260,9 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
     if (result->Failed) ++failed;
     if (!result->OutputError.empty() && outputProblem.empty()) outputProblem = result->OutputError;
     if (!results.Good() || !result->OutputError.empty()) {
-      if (!results.Good()) outputProblem = "writing '" + plan.ResultsPath + "' failed";
+      if (!results.Good())
+        outputProblem =
+            "cannot write '" + plan.ResultsPath + "': " + std::strerror(results.Error());
       outputFailed = true;
       std::lock_guard lock(mutex);
       stopTaking = true;
@@ -312,7 +294,7 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   }
   if (!results.Publish() && !outputFailed) {
     outputFailed = true;
-    outputProblem = "writing '" + plan.ResultsPath + "' failed";
+    outputProblem = "cannot write '" + plan.ResultsPath + "': " + std::strerror(results.Error());
   }
   if (!outputProblem.empty()) err << "necksim: " << outputProblem << '\n';
   if (!fatal.empty()) err << "necksim: " << fatal << '\n';
@@ -324,10 +306,9 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   if (failed > 0) err << " (see the Error column of " << plan.ResultsPath << ")";
   err << '\n';
 
-  if (interrupted) return 130;
-  if (outputFailed) return 3;
-  if (failed > 0 || !fatal.empty()) return 1;
-  return 0;
+  return ExitStatus({.Interrupted = interrupted,
+                     .OutputFailed = outputFailed,
+                     .PressFailed = failed > 0 || !fatal.empty()});
 }
 
 }  // namespace necksim

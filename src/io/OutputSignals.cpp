@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace necksim {
 
@@ -78,6 +79,10 @@ bool WritesCancelled() {
 
 int RegisterTemporary(const char* path) {
   if (std::strlen(path) >= PATH_MAX) return -1;
+  // A sweep's threads register their point files at the same time; the handlers read the table
+  // without the lock, a slot only once it is marked used.
+  static std::mutex claiming;
+  const std::lock_guard lock(claiming);
   for (int slot = 0; slot < SlotCount; ++slot) {
     if (SlotUsed[slot]) continue;
     std::strcpy(Slots[slot], path);

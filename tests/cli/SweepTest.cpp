@@ -385,8 +385,32 @@ TEST_F(TSweepTest, PointDirectoryHoldsEachPointsStateAndCharts) {
   for (const char* chart : {"Chart1", "Chart2", "Chart3", "Chart4"})
     EXPECT_TRUE(fs::exists(points + "/point-0000000/" + chart + ".csv")) << chart;
   EXPECT_TRUE(fs::exists(points + "/point-0000000.json"));
+  EXPECT_TRUE(fs::exists(points + "/point-0000000/series.csv"));  // as --csv writes them
   // Nothing else is left behind (no temporaries).
   EXPECT_EQ(std::distance(fs::directory_iterator(points), fs::directory_iterator()), 4);
+}
+
+// The table goes through the program's atomic writer: a symlinked destination keeps its link,
+// a device is written directly, and a failed write is exit status 3 with one line.
+TEST_F(TSweepTest, TheResultsTableIsWrittenLikeEveryOtherOutput) {
+  fs::create_directories(Dir / "tables");
+  fs::create_symlink("tables/real.csv", Dir / "link.csv");
+  ASSERT_EQ(
+      RunNecksim(Join(Presses, {"--sweep", "Heterogeneity=10;46", "--results", Path("link.csv")}))
+          .Status,
+      0);
+  EXPECT_TRUE(fs::is_symlink(Dir / "link.csv"));
+  EXPECT_NE(Read(Path("tables/real.csv")).find("Heterogeneity"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "tables"), fs::directory_iterator()), 1);
+
+  fs::create_symlink("/dev/full", Dir / "full.csv");
+  const TResult full =
+      RunNecksim(Join(Presses, {"--sweep", "Heterogeneity=10;46", "--results", Path("full.csv")}));
+  EXPECT_EQ(full.Status, 3);
+  EXPECT_NE(
+      full.Err.find("necksim: cannot write '" + Path("full.csv") + "': No space left on device\n"),
+      std::string::npos)
+      << full.Err;
 }
 
 }  // namespace
