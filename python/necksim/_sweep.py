@@ -151,7 +151,9 @@ class SweepPlan:
         for command in self.presses:
             if stop is not None and stop.is_set():
                 raise KeyboardInterrupt
-            program.press(command)
+            # The core's press alone: the rows come from the program itself, so no press record
+            # is built in Python, which would hold the interpreter lock in every thread.
+            program._core.press(_COMMANDS[command])
         return program._core.result_rows(point, values, self.sweep_id, self.points)
 
     def columns(self):
