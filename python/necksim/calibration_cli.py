@@ -53,18 +53,18 @@ def _parser():
     return parser
 
 
-def _free(specs):
+def _free(texts):
     free = {}
-    for spec in specs:
-        name, equals, bounds = spec.partition("=")
+    for text in texts:
+        name, equals, bounds = text.partition("=")
         parts = bounds.split(":")
         if not equals or len(parts) not in (2, 3) or (len(parts) == 3 and parts[2] != "log"):
-            raise _UsageError(f"malformed --free {spec!r} (expected NAME=LOW:HIGH or "
+            raise _UsageError(f"malformed --free {text!r} (expected NAME=LOW:HIGH or "
                               "NAME=LOW:HIGH:log)")
         try:
             low, high = float(parts[0]), float(parts[1])
         except ValueError:
-            raise _UsageError(f"malformed bounds in --free {spec!r}") from None
+            raise _UsageError(f"malformed bounds in --free {text!r}") from None
         if name in free:
             raise _UsageError(f"--free {name} given twice")
         free[name] = (low, high, "log") if len(parts) == 3 else (low, high)
