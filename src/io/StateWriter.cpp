@@ -2,7 +2,9 @@
 #include "io/StateWriter.h"
 
 #include <ctime>
+#include <optional>
 #include <string>
+#include <type_traits>
 
 #include "Version.h"
 
@@ -12,6 +14,19 @@
 namespace necksim {
 
 namespace {
+// An optional field: its value, or null where the record has none.
+template <typename T>
+void ValueOrNull(TJsonWriter& json, const std::optional<T>& value) {
+  if (!value)
+    json.Null();
+  else if constexpr (std::is_same_v<T, double>)
+    json.Number(*value);
+  else if constexpr (std::is_integral_v<T>)
+    json.Integer(*value);
+  else
+    json.String(*value);
+}
+
 void WriteRun(TJsonWriter& json, const TRunRecord& run) {
   json.BeginObject();
   json.Key("SteadyStrainIndex");
@@ -19,10 +34,7 @@ void WriteRun(TJsonWriter& json, const TRunRecord& run) {
   json.Key("ReferenceLoad");
   json.Number(run.ReferenceLoad);
   json.Key("PlotInterval");
-  if (run.PlotInterval)
-    json.Integer(*run.PlotInterval);
-  else
-    json.Null();
+  ValueOrNull(json, run.PlotInterval);
   json.Key("repeats");
   json.BeginArray();
   for (const TRepeatRecord& repeat : run.Repeats) {
@@ -40,10 +52,7 @@ void WriteRun(TJsonWriter& json, const TRunRecord& run) {
     json.Key("Elongation");
     json.Number(repeat.Elongation);
     json.Key("StopMessage");
-    if (repeat.StopMessage)
-      json.String(*repeat.StopMessage);
-    else
-      json.Null();
+    ValueOrNull(json, repeat.StopMessage);
     json.Key("StopCode");
     if (repeat.StopCode)
       json.String(StopCodeName(*repeat.StopCode));
@@ -52,20 +61,11 @@ void WriteRun(TJsonWriter& json, const TRunRecord& run) {
     json.Key("Temperature");
     json.Number(repeat.Temperature);
     json.Key("PeakLoad");
-    if (repeat.PeakLoad)
-      json.Number(*repeat.PeakLoad);
-    else
-      json.Null();
+    ValueOrNull(json, repeat.PeakLoad);
     json.Key("PeakLoadCycle");
-    if (repeat.PeakLoadCycle)
-      json.Integer(*repeat.PeakLoadCycle);
-    else
-      json.Null();
+    ValueOrNull(json, repeat.PeakLoadCycle);
     json.Key("NeckDiameter");
-    if (repeat.NeckDiameter)
-      json.Number(*repeat.NeckDiameter);
-    else
-      json.Null();
+    ValueOrNull(json, repeat.NeckDiameter);
     json.EndObject();
   }
   json.EndArray();
@@ -216,10 +216,7 @@ void WriteStateJson(const TProgram& program, std::ostream& out, const TProvenanc
     json.Key("command");
     json.String(CommandName(press.Command));
     json.Key("error");
-    if (press.Error)
-      json.String(*press.Error);
-    else
-      json.Null();
+    ValueOrNull(json, press.Error);
     json.Key("error_cell");
     if (press.ErrorCell) {
       json.BeginArray();
