@@ -59,10 +59,16 @@ necksim_install_packages() {
   apt-get install -y -q --no-install-recommends "${missing[@]}" >&2
 }
 
+# How many compilers and tests run at once: every processor, unless NECKSIM_JOBS says otherwise
+# (for a machine shared with other builds).
+necksim_jobs() {
+  echo "${NECKSIM_JOBS:-$(nproc)}"
+}
+
 # necksim_build DIR [cmake options...]
 necksim_build() {
   local dir=$1
   shift
   cmake -S "$necksim_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$(necksim_jobs)"
 }
