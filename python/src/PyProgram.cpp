@@ -15,6 +15,7 @@
 #include "io/ResultsTable.h"
 #include "io/RunFileWriter.h"
 #include "io/StateWriter.h"
+#include "simulation/Actions.h"
 #include "simulation/Commands.h"
 
 namespace necksim::python {
@@ -59,7 +60,7 @@ TPyProgram::TPyProgram(const std::string& decimalSeparator)
 void TPyProgram::SetCell(int column, int row, std::string text) {
   CheckCell(column, row);
   WithProgram([&](TProgram& program) {
-    program.Board.SetCell(column, row, std::move(text));
+    TypeCell(program, column, row, std::move(text));
     return 0;
   });
 }
@@ -104,7 +105,7 @@ void TPyProgram::SetMode(int index) {
   const std::optional<TMode> mode = ModeFromIndex(index);
   if (!mode) throw py::value_error("mode index " + std::to_string(index) + " is outside -1 to 2");
   WithProgram([&](TProgram& program) {
-    program.Mode = *mode;
+    SelectMode(program, *mode);
     return 0;
   });
 }

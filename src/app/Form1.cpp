@@ -32,6 +32,7 @@
 #include "io/ParameterFile.h"
 #include "io/RunFileWriter.h"
 #include "platform/CommandError.h"
+#include "simulation/Actions.h"
 #include "simulation/Commands.h"
 
 namespace necksim {
@@ -71,7 +72,7 @@ void TForm1::ConnectCommands() {
   connect(BitBtn3(), &QPushButton::clicked, this, [this] { RunCommand(TCommand::Curve); });
   connect(BitBtn4(), &QPushButton::clicked, this, [this] { RunCommand(TCommand::Execute); });
   connect(ModeChoice(), &QButtonGroup::idToggled, this, [this](int id, bool checked) {
-    if (const auto mode = ModeFromIndex(id); checked && mode) Program.Mode = *mode;
+    if (const auto mode = ModeFromIndex(id); checked && mode) SelectMode(Program, *mode);
   });
   connect(EditableGrid, &TBoardGrid::RestoreDefaultsRequested, this, &TForm1::RestoreDefaults);
   // "Открыть…" (Ctrl+O) and "Сохранить параметры…" (Ctrl+Shift+S): run files and states.

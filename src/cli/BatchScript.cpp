@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/BatchScript.h"
 
+#include "simulation/Actions.h"
 #include "simulation/Commands.h"
 
 namespace necksim {
@@ -16,10 +17,10 @@ bool ApplyBatchAction(TProgram& program, const TBatchAction& action, TRepaintHos
                       const TParameterFile* file) {
   switch (action.Kind) {
     case TBatchAction::TKind::Set:
-      program.Board.SetCell(action.Column, action.Row, action.Text);
+      TypeCell(program, action.Column, action.Row, action.Text);
       return false;
     case TBatchAction::TKind::Mode:
-      program.Mode = action.Mode;
+      SelectMode(program, action.Mode);
       return false;
     case TBatchAction::TKind::Load:
       if (file) ApplyParameterFile(program, *file);

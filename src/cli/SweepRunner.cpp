@@ -22,6 +22,7 @@
 #include "io/AtomicFile.h"
 #include "io/SeriesTable.h"
 #include "io/StateWriter.h"
+#include "simulation/Actions.h"
 
 namespace necksim {
 
@@ -93,7 +94,7 @@ TPointResult RunPoint(const TSweepPlan& plan, std::int64_t point) {
       if (i == plan.ValuesAt) {
         for (std::size_t axis = 0; axis < values.size(); ++axis) {
           const TCellAddress address = plan.Grid.Axes()[axis].Cell().Address;
-          program->Board.SetCell(address.Column, address.Row, values[axis].second);
+          TypeCell(*program, address.Column, address.Row, values[axis].second);
         }
       }
       if (i == plan.Script.size()) break;

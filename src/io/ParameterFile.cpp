@@ -11,6 +11,7 @@
 #include "io/Utf8.h"
 #include "platform/CommandError.h"
 #include "platform/TextConversion.h"
+#include "simulation/Actions.h"
 #include "simulation/Program.h"
 
 namespace necksim {
@@ -190,6 +191,7 @@ void ApplyParameterFile(TProgram& program, const TParameterFile& file) {
         cell.Address.Column, cell.Address.Row,
         ConvertSeparator(cell.Address, cell.Text, file.DecimalSeparator, board.DecimalSeparator()));
   program.Mode = file.Mode;
+  RecordLoad(program);
 }
 
 }  // namespace necksim

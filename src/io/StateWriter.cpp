@@ -160,6 +160,69 @@ void WritePicture(TJsonWriter& json, const TPicture& picture) {
   }
   json.EndArray();
 }
+void WriteActions(TJsonWriter& json, const std::vector<TAction>& actions) {
+  json.BeginArray();
+  for (const TAction& action : actions) {
+    json.BeginObject();
+    json.Key("op");
+    json.String(ActionOpName(action.Op));
+    switch (action.Op) {
+      case TAction::TOp::Set:
+        json.Key("column");
+        json.Integer(action.Column);
+        json.Key("row");
+        json.Integer(action.Row);
+        json.Key("text");
+        json.String(action.Text);
+        break;
+      case TAction::TOp::Mode:
+        json.Key("mode");
+        json.String(ModeName(action.Mode));
+        break;
+      case TAction::TOp::Load:
+        json.Key("board");
+        json.BeginArray();
+        for (int row = 0; row < BoardRows; ++row) {
+          json.BeginArray();
+          for (int column = 0; column < BoardColumns; ++column)
+            json.String(action.Board.at(row * BoardColumns + column));
+          json.EndArray();
+        }
+        json.EndArray();
+        json.Key("mode");
+        json.String(ModeName(action.Mode));
+        json.Key("decimal_separator");
+        json.String(std::string(1, action.DecimalSeparator));
+        break;
+      case TAction::TOp::MoveRow:
+        json.Key("from");
+        json.Integer(action.From);
+        json.Key("to");
+        json.Integer(action.To);
+        break;
+      case TAction::TOp::Defaults:
+        break;
+      case TAction::TOp::Press:
+        json.Key("command");
+        json.String(CommandName(action.Command));
+        json.Key("interrupt");
+        if (action.Interrupt) {
+          json.BeginObject();
+          json.Key("repeat");
+          json.Integer(action.Interrupt->Repeat);
+          json.Key("cycle");
+          json.Integer(action.Interrupt->Cycle);
+          json.EndObject();
+        } else {
+          json.Null();
+        }
+        break;
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
 }  // namespace
 
 std::string CreatedNow() {
@@ -233,6 +296,9 @@ void WriteStateJson(const TProgram& program, std::ostream& out, const TProvenanc
     json.EndObject();
   }
   json.EndArray();
+
+  json.Key("actions");
+  WriteActions(json, program.Actions);
 
   json.Key("profile");
   WriteProfile(json, program.Profile);

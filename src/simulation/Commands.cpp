@@ -30,6 +30,15 @@ std::optional<std::string> Press(TProgram& program, TCommand command, TRepaintHo
     press.Error = MessageBoxText(error.what());
     if (const auto& cell = error.Cell()) press.ErrorCell = TCellAddress{cell->Column, cell->Row};
   }
+  TAction action;
+  action.Op = TAction::TOp::Press;
+  action.Command = command;
+  if (press.Run && !press.Run->Repeats.empty()) {
+    const TRepeatRecord& last = press.Run->Repeats.back();
+    if (last.StopCode == TStopCode::Interrupted)
+      action.Interrupt = TInterrupt{last.RepeatIndex, last.LastCycle};
+  }
+  program.Actions.push_back(std::move(action));
   program.Presses.push_back(press);
   return press.Error;
 }

@@ -171,9 +171,13 @@ bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
     RunProbeIfDue(run, {program.Profile, program.Curve, program.Board.DecimalSeparator(),
                         program.Chart3(), program.Image2, program.Labels});
 
+  // The cycle as the repaint shows it; the stop tests count it on, the stop request is asked
+  // about it (the repeat record's LastCycle when the repeat ends here).
+  const TProgress progress{TCommand::Execute, run.RepeatIndex, run.RepeatCount, run.Cycle,
+                           run.CycleLimit};
   {
     TSavedFaults saved;
-    host.Repaint({TCommand::Execute, run.RepeatIndex, run.RepeatCount, run.Cycle, run.CycleLimit});
+    host.Repaint(progress);
   }
 
   run.Elongation = Store(static_cast<Real>(run.LoadingRate) * run.TimeStep + run.Elongation);
@@ -184,7 +188,7 @@ bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
 
   const bool goesOn = StopTests(run, program.Board, profile, program.Curve.CurveLength);
   // A stop request ends the repeat like a stop test; Execute runs no further repeat after it.
-  if (goesOn && host.StopRequested()) {
+  if (goesOn && host.StopRequestedAt(progress)) {
     run.StopMessage = std::string(Texts::StopInterrupted);
     run.StopCode = TStopCode::Interrupted;
     run.Interrupted = true;

@@ -20,6 +20,31 @@ std::string_view CommandName(TCommand command) {
   return "execute";
 }
 
+std::string_view ActionOpName(TAction::TOp op) {
+  switch (op) {
+    case TAction::TOp::Set:
+      return "set";
+    case TAction::TOp::Mode:
+      return "mode";
+    case TAction::TOp::Load:
+      return "load";
+    case TAction::TOp::MoveRow:
+      return "move_row";
+    case TAction::TOp::Defaults:
+      return "defaults";
+    case TAction::TOp::Press:
+      break;
+  }
+  return "press";
+}
+
+std::optional<TAction::TOp> ActionOpFromName(std::string_view name) {
+  for (TAction::TOp op : {TAction::TOp::Set, TAction::TOp::Mode, TAction::TOp::Load,
+                          TAction::TOp::MoveRow, TAction::TOp::Defaults, TAction::TOp::Press})
+    if (ActionOpName(op) == name) return op;
+  return std::nullopt;
+}
+
 TProgram::TProgram()
     : Charts{TChart(ChartStyles()[0]), TChart(ChartStyles()[1]), TChart(ChartStyles()[2]),
              TChart(ChartStyles()[3])},
@@ -36,6 +61,9 @@ void FormActivate(TProgram& program) {
 
 void RestoreBoardDefaults(TProgram& program) {
   program.Board.FillDefaults();
+  TAction action;
+  action.Op = TAction::TOp::Defaults;
+  program.Actions.push_back(std::move(action));
 }
 
 }  // namespace necksim

@@ -35,6 +35,35 @@ struct TPressRecord {
   std::optional<TRunRecord> Run;  // Execute only, once its set-up has finished
 };
 
+// Where Esc, a close request or SIGINT ended an Execute press: the repeat (RepeatIndex, from 1)
+// and its last cycle (the repeat record's LastCycle).
+struct TInterrupt {
+  std::int32_t Repeat = 0;
+  std::int32_t Cycle = 0;
+  bool operator==(const TInterrupt&) const = default;
+};
+
+struct TAction {
+  enum class TOp { Set, Mode, Load, MoveRow, Defaults, Press };
+  TOp Op = TOp::Set;
+  int Column = 0, Row = 0;   // Set
+  std::string Text;          // Set
+  TMode Mode = TMode::None;  // Mode; Load: the mode the load selected
+  // Load: the 60 texts the board held after the load, row by row (columns 0 to 4), written with
+  // `DecimalSeparator`, the board's separator at the time (the content, not the file it came from).
+  std::vector<std::string> Board;
+  char DecimalSeparator = '.';
+  int From = 0, To = 0;                        // MoveRow
+  TCommand Command = TCommand::Heterogeneity;  // Press
+  std::optional<TInterrupt> Interrupt;         // Press: where a stop request ended it
+
+  bool operator==(const TAction&) const = default;
+};
+
+// "set", "mode", "load", "move_row", "defaults", "press".
+std::string_view ActionOpName(TAction::TOp op);
+std::optional<TAction::TOp> ActionOpFromName(std::string_view name);
+
 class TProgram {
  public:
   TProgram();
@@ -51,6 +80,7 @@ class TProgram {
   TLabels Labels;                // Label1 .. Label5 on Chart3
   TMode Mode = TMode::None;
   std::vector<TPressRecord> Presses;
+  std::vector<TAction> Actions;  // everything that changed the program since it was made
   bool Activated = false;
 
   TChart& Chart1() { return Charts[0]; }
@@ -64,7 +94,7 @@ class TProgram {
 void FormActivate(TProgram& program);
 
 // Writes the captions and defaults again, as the first activation does (the board's context
-// menu); the notice board is left as it is.
+// menu); the notice board is left as it is. Recorded as a "defaults" action.
 void RestoreBoardDefaults(TProgram& program);
 
 }  // namespace necksim

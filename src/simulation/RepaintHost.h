@@ -27,6 +27,10 @@ class TRepaintHost {
   // Asked at the end of every cycle that passed its stop tests; true ends the repeat with the stop
   // message "Расчёт прерван пользователем", and no further repeat runs.
   virtual bool StopRequested() { return false; }
+  // The same question with the progress the cycle's repaint was given (its Cycle becomes the
+  // repeat record's LastCycle when the repeat stops here); hosts that replay a recorded stop need
+  // it, the others answer StopRequested().
+  virtual bool StopRequestedAt(const TProgress&) { return StopRequested(); }
 };
 
 class TNoRepaint final : public TRepaintHost {
