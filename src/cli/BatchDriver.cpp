@@ -27,6 +27,7 @@
 #include "io/OutputSignals.h"
 #include "io/ParameterFile.h"
 #include "io/TerminalText.h"
+#include "simulation/Actions.h"
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
 
@@ -106,6 +107,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
 
   TBatchOptions options;
   std::vector<TParameterFile> loaded;  // the --load files, in order
+  std::optional<TParameterFile> replayed;
   std::optional<TSweepPlan> sweep;
   try {
     options = ParseBatchOptions(arguments);
@@ -127,6 +129,17 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
       return MergeResultsFiles(options.MergeResults.front(), inputs, err);
     }
     // Every file is read before anything runs: a bad one is a usage error.
+    if (options.ReplayPath) {
+      replayed = ReadParameterFile(*options.ReplayPath);
+      if (!replayed->IsState)
+        throw TFileError("'" + *options.ReplayPath +
+                         "': a run file holds no actions: --load it instead of replaying it");
+      if (!replayed->HasActions)
+        throw TFileError(
+            "'" + *options.ReplayPath +
+            "': the saved state has no \"actions\" record (necksim before 0.3 did "
+            "not write one), so it cannot be replayed; --load takes its board and mode");
+    }
     for (const TBatchAction& action : options.Actions)
       if (action.Kind == TBatchAction::TKind::Load)
         loaded.push_back(ReadParameterFile(action.Text));
@@ -153,10 +166,33 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
 
   if (sweep) return RunSweep(*sweep, err);
 
-  auto program = MakeBatchProgram(options.DecimalSeparator.value_or(LocaleSeparator()));
+  const char separator =
+      replayed ? replayed->DecimalSeparator : options.DecimalSeparator.value_or(LocaleSeparator());
+  auto program = MakeBatchProgram(separator);
 
   {
     TProgressLine progress;
+    const auto reportFailure = [&](TCommand command) {
+      outcome.PressFailed = true;
+      const TPressRecord& press = program->Presses.back();
+      err << "necksim: " << CommandName(command) << ": "
+          << EscapeControls(press.Error ? *press.Error : std::string());
+      // A conversion error names the cell whose text failed, and its parameter.
+      if (press.ErrorCell) {
+        err << " (cell " << press.ErrorCell->Column << ',' << press.ErrorCell->Row;
+        if (const TBoardCell* cell = FindBoardCell(*press.ErrorCell)) err << ' ' << cell->Name;
+        err << ')';
+      }
+      err << '\n';
+    };
+    if (replayed) {
+      for (const TAction& action : replayed->Actions) {
+        if (InterruptRequested()) break;
+        const bool failed = PerformAction(*program, action, progress).has_value();
+        if (action.Op == TAction::TOp::Press) progress.Erase();
+        if (failed) reportFailure(action.Command);
+      }
+    }
     auto nextLoaded = loaded.begin();
     for (const TBatchAction& action : options.Actions) {
       if (InterruptRequested()) break;  // what ran so far is still written
@@ -164,19 +200,7 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
           action.Kind == TBatchAction::TKind::Load ? &*nextLoaded++ : nullptr;
       const bool failed = ApplyBatchAction(*program, action, progress, file);
       if (action.Kind == TBatchAction::TKind::Press) progress.Erase();
-      if (failed) {
-        outcome.PressFailed = true;
-        const TPressRecord& press = program->Presses.back();
-        err << "necksim: " << CommandName(action.Command) << ": "
-            << EscapeControls(press.Error ? *press.Error : std::string());
-        // A conversion error names the cell whose text failed, and its parameter.
-        if (press.ErrorCell) {
-          err << " (cell " << press.ErrorCell->Column << ',' << press.ErrorCell->Row;
-          if (const TBoardCell* cell = FindBoardCell(*press.ErrorCell)) err << ' ' << cell->Name;
-          err << ')';
-        }
-        err << '\n';
-      }
+      if (failed) reportFailure(action.Command);
     }
   }
 

@@ -173,6 +173,13 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
       action.Kind = TBatchAction::TKind::Load;
       action.Text = value();
       options.Actions.push_back(std::move(action));
+    } else if (name == "--replay") {
+      if (options.ReplayPath) throw std::invalid_argument("--replay is given once");
+      if (!options.Actions.empty())
+        throw std::invalid_argument(
+            "--replay comes before --set, --mode, --load and --press: the replay starts from a "
+            "fresh program");
+      options.ReplayPath = value();
     } else if (name == "--save-run") {
       options.SaveRunPath = value();
     } else if (name == "--json") {
@@ -213,6 +220,14 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
   }
   if (options.ListParameters && arguments.size() > 1)
     throw std::invalid_argument("--list-parameters stands alone: it runs nothing");
+  if (options.ReplayPath && options.DecimalSeparator)
+    throw std::invalid_argument(
+        "--replay uses the saved state's decimal separator: --decimal-separator cannot be given "
+        "with it");
+  if (options.ReplayPath &&
+      (!options.Sweeps.empty() || options.ResultsPath || options.PointDirectory ||
+       options.PointOutputs || options.Jobs || options.Shard))
+    throw std::invalid_argument("--replay runs one state again: it cannot be part of a sweep");
   return options;
 }
 
@@ -232,6 +247,13 @@ starts with its defaults, the options are applied in the order given, then the o
                         (necksim-state/1): all cells back to their defaults, the file's cells
                         typed in, its mode selected; runs nothing
                           necksim --load run.json --press heterogeneity --press curve --press execute --summary
+  --replay STATE        perform a saved state's actions again (every cell typed, mode selected,
+                        file loaded, row moved and button pressed, in order, an interrupted press
+                        ending at the same cycle), with the state's decimal separator; the state
+                        it ends in equals the saved one but for necksim_version, created and
+                        command_line. Comes before any --set, --mode, --load or --press, which
+                        then go on from the replayed state; not with --decimal-separator
+                          necksim --replay colleague.json --json again.json --summary
   --save-run FILE       after everything else, write the 24 value cells and the mode as a run file
                           necksim --mode rate --set RepeatCount=3 --save-run run.json
   --mode M              select the mode: none (-1), rate (0), temperature (1), mea (2)

@@ -28,6 +28,8 @@ struct TBatchOptions {
   std::optional<std::string> CsvDirectory;
   std::optional<std::string> PngDirectory;
   std::optional<std::string> SaveRunPath;
+  // --replay: a saved state whose actions run first, on a program with the state's separator.
+  std::optional<std::string> ReplayPath;
   std::optional<std::string> ListParameters;  // "text" or "json"
   // A parameter study (see cli/SweepPlan.h): each --sweep's NAME=VALUES in order, and its outputs.
   std::vector<std::string> Sweeps;

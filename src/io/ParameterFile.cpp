@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <limits>
 #include <sstream>
 
 #include "display/Board.h"
@@ -67,6 +69,133 @@ TParameterFile ReadRun(const TCapturedObject& file, const std::string& name) {
   return result;
 }
 
+// A board as the state writes it: BoardRows arrays of BoardColumns texts.
+bool IsBoardShaped(const json& board) {
+  bool shaped = board.is_array() && board.size() == BoardRows;
+  for (std::size_t row = 0; shaped && row < board.size(); ++row) {
+    shaped = board[row].is_array() && board[row].size() == BoardColumns;
+    for (std::size_t column = 0; shaped && column < board[row].size(); ++column)
+      shaped = board[row][column].is_string();
+  }
+  return shaped;
+}
+
+// The typed fields of one action object; a missing or mistyped field is a bad file.
+class TActionFields {
+ public:
+  TActionFields(const json& object, std::string where, const std::string& name)
+      : Object(object), Where(std::move(where)), Name(name) {}
+
+  [[noreturn]] void Bad(const std::string& problem) const { Fail(Name, Where + ": " + problem); }
+
+  const json& Field(const char* key) const {
+    const auto found = Object.find(key);
+    if (found == Object.end()) Bad(std::string("no \"") + key + "\" field");
+    return *found;
+  }
+  int Integer(const char* key, int lo, int hi) const {
+    const json& value = Field(key);
+    if (!value.is_number_integer() || value.get<std::int64_t>() < lo ||
+        value.get<std::int64_t>() > hi)
+      Bad(std::string("\"") + key + "\" must be an integer from " + std::to_string(lo) + " to " +
+          std::to_string(hi));
+    return value.get<int>();
+  }
+  std::string Text(const char* key) const {
+    const json& value = Field(key);
+    if (!value.is_string()) Bad(std::string("\"") + key + "\" must be a text");
+    return value.get<std::string>();
+  }
+  TMode Mode() const {
+    const std::optional<TMode> mode = ModeFromName(Text("mode"));
+    if (!mode) Bad("unknown mode '" + Text("mode") + "' (none, rate, temperature, mea)");
+    return *mode;
+  }
+  // Only `keys` (besides "op") may be present.
+  void Only(std::initializer_list<const char*> keys) const {
+    for (const auto& [key, value] : Object.items())
+      if (key != "op" && std::none_of(keys.begin(), keys.end(),
+                                      [&key](const char* allowed) { return key == allowed; }))
+        Bad("unknown field '" + key + "'");
+  }
+
+ private:
+  const json& Object;
+  std::string Where;
+  const std::string& Name;
+};
+
+TAction ReadAction(const json& object, std::size_t index, char separator, const std::string& name) {
+  const TActionFields fields(object, "action " + std::to_string(index + 1), name);
+  if (!object.is_object()) fields.Bad("must be an object");
+  const std::optional<TAction::TOp> op = ActionOpFromName(fields.Text("op"));
+  if (!op)
+    fields.Bad("unknown op '" + fields.Text("op") +
+               "' (set, mode, load, move_row, defaults, press)");
+  TAction action;
+  action.Op = *op;
+  switch (*op) {
+    case TAction::TOp::Set:
+      fields.Only({"column", "row", "text"});
+      action.Column = fields.Integer("column", 0, BoardColumns - 1);
+      action.Row = fields.Integer("row", 0, BoardRows - 1);
+      action.Text = fields.Text("text");
+      break;
+    case TAction::TOp::Mode:
+      fields.Only({"mode"});
+      action.Mode = fields.Mode();
+      break;
+    case TAction::TOp::Load: {
+      fields.Only({"board", "mode", "decimal_separator"});
+      const json& board = fields.Field("board");
+      if (!IsBoardShaped(board))
+        fields.Bad("\"board\" must be " + std::to_string(BoardRows) + " rows of " +
+                   std::to_string(BoardColumns) + " texts");
+      for (const json& row : board)
+        for (const json& text : row) action.Board.push_back(text.get<std::string>());
+      action.Mode = fields.Mode();
+      const std::string loaded = fields.Text("decimal_separator");
+      // The board's texts are written with the program's separator, which never changes.
+      if (loaded != std::string(1, separator))
+        fields.Bad("\"decimal_separator\" must be the state's, '" + std::string(1, separator) +
+                   "'");
+      action.DecimalSeparator = separator;
+      break;
+    }
+    case TAction::TOp::MoveRow:
+      fields.Only({"from", "to"});
+      action.From = fields.Integer("from", 0, BoardRows - 1);
+      action.To = fields.Integer("to", 0, BoardRows - 1);
+      break;
+    case TAction::TOp::Defaults:
+      fields.Only({});
+      break;
+    case TAction::TOp::Press: {
+      fields.Only({"command", "interrupt"});
+      const std::string command = fields.Text("command");
+      if (command == "heterogeneity")
+        action.Command = TCommand::Heterogeneity;
+      else if (command == "curve")
+        action.Command = TCommand::Curve;
+      else if (command == "execute")
+        action.Command = TCommand::Execute;
+      else
+        fields.Bad("unknown command '" + command + "' (heterogeneity, curve, execute)");
+      const json& interrupt = fields.Field("interrupt");
+      if (!interrupt.is_null()) {
+        const TActionFields at(interrupt, "action " + std::to_string(index + 1) + ": \"interrupt\"",
+                               name);
+        if (!interrupt.is_object()) at.Bad("must be null or an object");
+        at.Only({"repeat", "cycle"});
+        action.Interrupt = TInterrupt{at.Integer("repeat", 1, std::numeric_limits<int>::max()),
+                                      at.Integer("cycle", 0, std::numeric_limits<int>::max())};
+      }
+      break;
+    }
+  }
+  return action;
+}
+
 TParameterFile ReadState(const TCapturedObject& file, const std::string& name) {
   for (const std::string& key : StateFields)
     if (!file.Keys.contains(key)) Fail(name, "the saved state has no \"" + key + "\" field");
@@ -79,18 +208,18 @@ TParameterFile ReadState(const TCapturedObject& file, const std::string& name) {
   if (!found) Fail(name, "\"mode\" must be -1, 0, 1 or 2");
   result.Mode = *found;
   const json& board = file.Fields.at("board");
-  bool shaped = board.is_array() && board.size() == BoardRows;
-  for (std::size_t row = 0; shaped && row < board.size(); ++row) {
-    shaped = board[row].is_array() && board[row].size() == BoardColumns;
-    for (std::size_t column = 0; shaped && column < board[row].size(); ++column)
-      shaped = board[row][column].is_string();
-  }
-  if (!shaped)
+  if (!IsBoardShaped(board))
     Fail(name, "\"board\" must be " + std::to_string(BoardRows) + " rows of " +
                    std::to_string(BoardColumns) + " texts");
   for (int row = 0; row < BoardRows; ++row)
     for (int column = 0; column < BoardColumns; ++column)
       result.Cells.push_back({{column, row}, board[row][column].get<std::string>()});
+  if (const auto actions = file.Fields.find("actions"); actions != file.Fields.end()) {
+    if (!actions->second.is_array()) Fail(name, "\"actions\" must be an array");
+    result.HasActions = true;
+    for (std::size_t i = 0; i < actions->second.size(); ++i)
+      result.Actions.push_back(ReadAction(actions->second[i], i, result.DecimalSeparator, name));
+  }
   return result;
 }
 
@@ -102,7 +231,7 @@ TParameterFile Read(std::istream& in, std::size_t size, const std::string& name)
       if (key == "parameters" && size > MaxRunFileSize)
         Fail(name, "a run file is at most 1 MiB (this one has " + std::to_string(size) + " bytes)");
       return key == "format" || key == "decimal_separator" || key == "mode" || key == "board" ||
-             key == "parameters";
+             key == "parameters" || key == "actions";
     });
   } catch (const TFileError&) {
     throw;

@@ -12,6 +12,7 @@
 
 #include "display/BoardCells.h"
 #include "simulation/Mode.h"
+#include "simulation/Program.h"
 
 namespace necksim {
 
@@ -30,6 +31,9 @@ struct TParameterFile {
   TMode Mode = TMode::None;
   // A run file: its named cells, in the file's order; a state: all 60 cells, row by row.
   std::vector<TCellText> Cells;
+  // A state: its actions record, when it has one (states written before it existed have none).
+  bool HasActions = false;
+  std::vector<TAction> Actions;
 };
 
 // A bad file: the message is one line and names the file.

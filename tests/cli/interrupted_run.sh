@@ -69,6 +69,17 @@ jq -e --arg text "$interrupted" '.presses[2].run.repeats[-1].StopMessage == $tex
 compgen -G '.state.json.necksim-*.tmp' >/dev/null && fail "SIGINT during the run: a temporary left"
 echo "ok: SIGINT during the run: exit $status"
 
+# Its replay ends the press at the very cycle SIGINT ended it, with nothing to interrupt it now.
+jq -e '.actions[-1].interrupt.cycle > 0' state.json >/dev/null ||
+  fail "SIGINT during the run: the press recorded no interrupt: $(jq -c '.actions[-1]' state.json)"
+status=0
+"$necksim" --replay state.json --json replayed.json 2>err.txt || status=$?
+[ "$status" -eq 0 ] || fail "replay of the interrupted run: exit $status: $(cat err.txt)"
+provenance='del(.necksim_version, .created, .command_line)'
+cmp -s <(jq -c "$provenance" state.json) <(jq -c "$provenance" replayed.json) ||
+  fail "replay of the interrupted run: the state differs from the saved one"
+echo "ok: the interrupted run replayed to the same state"
+
 # SIGTERM during the run: nothing is written.
 echo previous >state.json
 "$necksim" "${long[@]}" 2>err.txt &

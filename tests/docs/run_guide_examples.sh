@@ -83,7 +83,9 @@ examples=0
 while IFS= read -r example; do
   work=$(mktemp -d)
   echo "== --help: $example"
-  (cd "$work" && necksim --save-run run.json && touch -d '2000-01-01' run.json .stamp)
+  # The examples' inputs: a run file and a saved state (a colleague's, for --replay).
+  (cd "$work" && necksim --save-run run.json && necksim --press heterogeneity --json colleague.json &&
+    touch -d '2000-01-01' run.json colleague.json .stamp)
   if [[ $example == *--merge-results* ]]; then
     for i in 0 1; do
       (cd "$work" && necksim --shard $i/2 --sweep 'Heterogeneity=20;46' --press heterogeneity --press curve --press execute \
