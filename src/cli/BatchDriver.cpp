@@ -137,8 +137,8 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
       if (!replayed->HasActions)
         throw TFileError(
             "'" + *options.ReplayPath +
-            "': the saved state has no \"actions\" record (necksim before 0.3 did "
-            "not write one), so it cannot be replayed; --load takes its board and mode");
+            "': the saved state has no \"actions\" record (states saved by "
+            "older versions have none), so it cannot be replayed; --load takes its board and mode");
     }
     for (const TBatchAction& action : options.Actions)
       if (action.Kind == TBatchAction::TKind::Load)
