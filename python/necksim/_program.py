@@ -218,14 +218,14 @@ class Program:
         Temperature_K (K), TimeStep_s (s), LastCycle, Elongation, StopCode, StopMessage,
         ReferenceLoad_kG (kG), PeakLoad_kG (kG), PeakLoadCycle, NeckDiameter_mm (mm), Error,
         the m, E, A columns in the "mea" mode, SweepId, SweepPoints."""
-        from ._sweep import results_frame, sweep_id
+        from ._sweep import frame_of, sweep_id
 
         script = list(self._script)
         first_press = next((i for i, a in enumerate(script) if a[0] == "press"), len(script))
         script.insert(first_press, ("values",))
         identity = sweep_id(self.decimal_separator, [], script)
-        rows = self._core.result_rows(0, [], identity, 1)
-        return results_frame(_necksim.result_columns([], self._core.mode), rows)
+        data = self._core.result_data(0, [], identity, 1)
+        return frame_of(_necksim.result_columns([], self._core.mode), data)
 
     @property
     def presses(self):

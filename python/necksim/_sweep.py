@@ -2,11 +2,8 @@
 """Single runs and parameter sweeps: the results table of ``necksim --sweep ... --results``, on
 local threads or on a Dask cluster."""
 
-import concurrent.futures
-import itertools
 import math
 import os
-import threading
 import uuid
 from collections.abc import Mapping
 
@@ -135,62 +132,82 @@ class SweepPlan:
     def _sweep_id(self):
         return sweep_id(self.separator, self.axes, self.script())
 
-    def rows(self, point, program=None, stop=None):
-        """The results-table rows of grid point ``point`` (lists in the columns' order), run in
-        ``program`` (a fresh one by default); ``stop``, an Event that once set keeps the presses
-        not yet started from starting (KeyboardInterrupt)."""
-        if program is None:
-            program = Program(self.separator)
-        for (column, row), text in self.base:
-            program._core.set_cell(column, row, text)
-        if self.mode_given:
-            program._core.mode = self.mode
-        values = self.values(point)
-        for name, text in values:
-            program._core.set_cell(*cell_address(name), text)
-        for command in self.presses:
-            if stop is not None and stop.is_set():
-                raise KeyboardInterrupt
-            # The core's press alone: the rows come from the program itself, so no press record
-            # is built in Python, which would hold the interpreter lock in every thread.
-            program._core.press(_COMMANDS[command])
-        return program._core.result_rows(point, values, self.sweep_id, self.points)
-
     def columns(self):
         return _necksim.result_columns(self.names, self.mode)
 
 
-def run_points(plan, points):
-    """The rows of several grid points, in order (a cluster task: one batch of a sweep)."""
-    rows = []
-    for point in points:
-        rows.extend(plan.rows(point))
-    return rows
+def run_points(plan, first, count, jobs=1, progress=None):
+    """The results-table columns of grid points ``first`` .. ``first + count - 1`` (see
+    ``frame_of``), each point in a fresh program on one of ``jobs`` threads of the compiled
+    module's own: the points never take the interpreter lock, so they scale with the cores.
+    ``progress(done, count)`` is called from this thread once per finished point. A cluster task
+    runs one batch of a sweep with it."""
+    axes = [(*cell_address(name), name, texts) for name, texts in plan.axes]
+    return _necksim.run_sweep(plan.separator, plan.base, plan.mode if plan.mode_given else None,
+                              axes, [_COMMANDS[c] for c in plan.presses], plan.sweep_id,
+                              plan.points, first, count, jobs, progress)
 
 
-def results_frame(columns, rows):
-    """The results table as a pandas DataFrame: integer columns int64 (nullable Int64 where a
-    value is missing), real columns float64 (NaN where missing), texts as objects (None where
-    missing)."""
+def concatenate(columns, parts):
+    """The columns of several consecutive batches of a sweep, joined in order."""
+    import numpy as np
+
+    joined = []
+    for i, (_name, kind, _unit) in enumerate(columns):
+        if kind == "integer":
+            joined.append((np.concatenate([part[i][0] for part in parts]),
+                           np.concatenate([part[i][1] for part in parts])))
+        elif kind == "real":
+            joined.append(np.concatenate([part[i] for part in parts]))
+        else:
+            joined.append([text for part in parts for text in part[i]])
+    return joined
+
+
+def frame_of(columns, data):
+    """The results table as a pandas DataFrame from its columns' data, one entry per column:
+    (int64 values, bool missing) for an integer column, float64 values (NaN where missing) for a
+    real one, a list of str or None for a text one. Integer columns become int64 (nullable Int64
+    where a value is missing), real columns float64, texts objects."""
     import numpy as np
     import pandas as pd
 
-    data = {}
-    for i, (name, kind, _unit) in enumerate(columns):
-        values = [row[i] for row in rows]
+    frame = {}
+    for (name, kind, _unit), values in zip(columns, data):
         if kind == "integer":
-            if any(value is None for value in values):
-                data[name] = pd.array(values, dtype="Int64")
-            else:
-                data[name] = np.array(values, dtype=np.int64)
+            numbers, missing = values
+            frame[name] = (pd.arrays.IntegerArray(numbers, missing) if missing.any()
+                           else numbers)
         elif kind == "real":
-            data[name] = np.array([math.nan if v is None else v for v in values],
-                                  dtype=np.float64)
+            frame[name] = values
         else:
-            data[name] = pd.Series(values, dtype=object)
-    frame = pd.DataFrame(data, columns=[name for name, _, _ in columns])
+            frame[name] = np.array(values, dtype=object)
+    # The dict's order is the columns' order (pandas' columns= would reindex, which costs more
+    # than building the frame); the arrays are new, so the frame may keep them uncopied.
+    frame = pd.DataFrame(frame, copy=False)
     frame.attrs["units"] = {name: unit for name, _, unit in columns if unit}
     return frame
+
+
+def results_frame(columns, rows):
+    """The results table as a pandas DataFrame from rows (lists in the columns' order): integer
+    columns int64 (nullable Int64 where a value is missing), real columns float64 (NaN where
+    missing), texts as objects (None where missing)."""
+    import numpy as np
+
+    data = []
+    for i, (_name, kind, _unit) in enumerate(columns):
+        values = [row[i] for row in rows]
+        if kind == "integer":
+            missing = np.array([value is None for value in values], dtype=bool)
+            data.append((np.array([0 if value is None else value for value in values],
+                                  dtype=np.int64), missing))
+        elif kind == "real":
+            data.append(np.array([math.nan if value is None else value for value in values],
+                                 dtype=np.float64))
+        else:
+            data.append(values)
+    return frame_of(columns, data)
 
 
 def _local(plan, jobs, progress):
@@ -198,55 +215,7 @@ def _local(plan, jobs, progress):
         jobs = len(os.sched_getaffinity(0))
     if not isinstance(jobs, int) or isinstance(jobs, bool) or jobs < 1:
         raise ValueError(f"jobs must be at least 1, not {jobs}")
-    stop = threading.Event()
-    running = {}
-    lock = threading.Lock()
-
-    def point_rows(point):
-        program = None
-        try:
-            program = Program(plan.separator)
-            with lock:
-                running[point] = program
-            return plan.rows(point, program, stop)
-        finally:
-            with lock:
-                running.pop(point, None)
-
-    results = [None] * plan.points
-    done = 0
-    # Points are submitted a window at a time, so that a large grid costs no memory for
-    # futures not yet started.
-    window = max(4 * jobs, 64)
-    executor = concurrent.futures.ThreadPoolExecutor(max_workers=jobs,
-                                                     thread_name_prefix="necksim-sweep")
-    try:
-        pending = {}
-        points = iter(range(plan.points))
-        for point in itertools.islice(points, window):
-            pending[executor.submit(point_rows, point)] = point
-        while pending:
-            finished, _ = concurrent.futures.wait(
-                pending, return_when=concurrent.futures.FIRST_COMPLETED)
-            for future in finished:
-                point = pending.pop(future)
-                results[point] = future.result()
-                done += 1
-                if progress is not None:
-                    progress(done, plan.points)
-                nxt = next(points, None)
-                if nxt is not None:
-                    pending[executor.submit(point_rows, nxt)] = nxt
-    except BaseException:
-        # Ctrl+C (or a failure): no new press starts, the running ones end at their cycle.
-        stop.set()
-        with lock:
-            for program in running.values():
-                program.stop()
-        executor.shutdown(wait=True, cancel_futures=True)
-        raise
-    executor.shutdown(wait=True)
-    return [row for rows in results for row in rows]
+    return run_points(plan, 0, plan.points, jobs, progress)
 
 
 def _cluster(plan, client, batch_size, progress):
@@ -259,15 +228,15 @@ def _cluster(plan, client, batch_size, progress):
         batch_size = max(1, min(1000, math.ceil(plan.points / (4 * threads))))
     elif not isinstance(batch_size, int) or isinstance(batch_size, bool) or batch_size < 1:
         raise ValueError(f"batch_size must be at least 1, not {batch_size!r}")
-    batches = [list(range(start, min(start + batch_size, plan.points)))
+    batches = [(start, min(batch_size, plan.points - start))
                for start in range(0, plan.points, batch_size)]
     tag = uuid.uuid4().hex[:12]
     # The plan travels with every task (it is small: the grid's texts), so that a task Dask runs
     # again after losing a worker needs nothing that worker held.
-    futures = [client.submit(run_points, plan, batch, pure=False,
+    futures = [client.submit(run_points, plan, first, count, pure=False,
                              key=f"necksim-sweep-{plan.sweep_id}-{tag}-{i}")
-               for i, batch in enumerate(batches)]
-    sizes = {future.key: len(batch) for future, batch in zip(futures, batches)}
+               for i, (first, count) in enumerate(batches)]
+    sizes = {future.key: count for future, (_, count) in zip(futures, batches)}
     try:
         results = {}
         done = 0
@@ -276,7 +245,7 @@ def _cluster(plan, client, batch_size, progress):
             done += sizes[future.key]
             if progress is not None:
                 progress(done, plan.points)
-        return [row for future in futures for row in results[future.key]]
+        return [results[future.key] for future in futures]
     finally:
         client.cancel(futures)
 
@@ -305,12 +274,12 @@ def sweep(grid, base=None, mode=None, presses=DEFAULT_PRESSES, client=None, jobs
     sweep: running presses end at their cycle, and KeyboardInterrupt is raised."""
     plan = SweepPlan(grid, base, mode, presses, decimal_separator)
     if client is None:
-        rows = _local(plan, jobs, progress)
+        data = _local(plan, jobs, progress)
     else:
         if jobs is not None:
             raise ValueError("jobs is for local threads; a cluster has its own worker threads")
-        rows = _cluster(plan, client, batch_size, progress)
-    return results_frame(plan.columns(), rows)
+        data = concatenate(plan.columns(), _cluster(plan, client, batch_size, progress))
+    return frame_of(plan.columns(), data)
 
 
 def run(parameters=None, mode=None, presses=DEFAULT_PRESSES, decimal_separator="."):

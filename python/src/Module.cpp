@@ -7,9 +7,12 @@
 #include <pybind11/stl.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include "PyProgram.h"
+#include "PySweep.h"
 #include "Version.h"
 #include "display/BoardCells.h"
 #include "io/JsonWriter.h"
@@ -46,17 +49,35 @@ py::list BoardCellTable() {
 }
 
 py::list ResultColumnTable(const std::vector<std::string>& sweptNames, int modeIndex) {
-  const std::optional<TMode> mode = ModeFromIndex(modeIndex);
-  if (!mode)
-    throw py::value_error("mode index " + std::to_string(modeIndex) + " is outside -1 to 2");
   py::list columns;
-  for (const TResultColumn& column : ResultColumns(sweptNames, *mode)) {
+  for (const TResultColumn& column : ResultColumns(sweptNames, python::CheckedMode(modeIndex))) {
     const char* type = column.Type == TResultType::Integer ? "integer"
                        : column.Type == TResultType::Real  ? "real"
                                                            : "text";
     columns.append(py::make_tuple(column.Name, type, std::string(column.Unit)));
   }
   return columns;
+}
+
+// The sweep's script from the Python plan's parts; see RunSweep.
+py::list RunSweepPoints(
+    const std::string& separator, std::vector<std::pair<std::pair<int, int>, std::string>> base,
+    std::optional<int> mode,
+    const std::vector<std::tuple<int, int, std::string, std::vector<std::string>>>& axes,
+    const std::vector<int>& presses, std::string sweepId, std::int64_t points, std::int64_t first,
+    std::int64_t count, int jobs, const py::object& progress) {
+  python::TSweepScript script;
+  script.Separator = python::CheckedSeparator(separator);
+  for (const auto& [cell, text] : base) python::CheckCell(cell.first, cell.second);
+  script.Base = std::move(base);
+  if (mode) script.Mode = python::CheckedMode(*mode);
+  for (const auto& [column, row, name, texts] : axes) {
+    python::CheckCell(column, row);
+    script.Axes.push_back({column, row, name, texts});
+  }
+  for (int command : presses) script.Presses.push_back(python::CheckedCommand(command));
+  script.Identity = {std::move(sweepId), points};
+  return python::RunSweep(script, first, count, jobs, progress);
 }
 
 py::list ModeNames() {
@@ -82,6 +103,15 @@ PYBIND11_MODULE(_necksim, module) {
   module.def("result_columns", &ResultColumnTable,
              "(name, type, unit) of every column of the results table of a sweep over "
              "`swept_names` in the mode of selector index `mode`.");
+  module.def("run_sweep", &RunSweepPoints, py::arg("separator"), py::arg("base"), py::arg("mode"),
+             py::arg("axes"), py::arg("presses"), py::arg("sweep_id"), py::arg("points"),
+             py::arg("first"), py::arg("count"), py::arg("jobs"), py::arg("progress"),
+             "Runs grid points first .. first + count - 1 of a sweep on `jobs` threads of its own "
+             "(the interpreter lock released) and returns their results-table columns: "
+             "(int64 values, bool missing) for an integer column, float64 for a real one, a "
+             "list for a text one. `base`: ((column, row), text) typed first; `mode`: selector "
+             "index or None; `axes`: (column, row, name, texts), the last fastest; `presses`: "
+             "command indices; `progress(done, count)` or None, called once per finished point.");
   module.def(
       "shortest_double",
       [](double value) {
@@ -115,6 +145,7 @@ PYBIND11_MODULE(_necksim, module) {
       .def("request_stop", &TPyProgram::RequestStop)
       .def("press_count", &TPyProgram::PressCount)
       .def("result_rows", &TPyProgram::ResultRows)
+      .def("result_data", &TPyProgram::ResultData)
       .def("press_record", &TPyProgram::PressRecord)
       .def("profile", &TPyProgram::Profile)
       .def("relaxation_table", &TPyProgram::RelaxationTable)

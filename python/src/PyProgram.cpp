@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "PythonHost.h"
+#include "ResultData.h"
 #include "display/Board.h"
 #include "io/ParameterFile.h"
 #include "io/ResultsTable.h"
@@ -27,13 +28,6 @@ const TChart& ChartAt(const TProgram& program, int chart) {
   return program.Charts[static_cast<std::size_t>(chart)];
 }
 
-void CheckCell(int column, int row) {
-  if (!TBoard::IsCell(column, row))
-    throw py::value_error("cell (" + std::to_string(column) + ", " + std::to_string(row) +
-                          ") is outside columns 0 to " + std::to_string(BoardColumns - 1) +
-                          " and rows 0 to " + std::to_string(BoardRows - 1));
-}
-
 py::object RunJson(const std::optional<TRunRecord>& run) {
   if (!run) return py::none();
   std::ostringstream text;
@@ -47,11 +41,33 @@ py::object Optional(const std::optional<std::string>& text) {
 }
 }  // namespace
 
+void CheckCell(int column, int row) {
+  if (!TBoard::IsCell(column, row))
+    throw py::value_error("cell (" + std::to_string(column) + ", " + std::to_string(row) +
+                          ") is outside columns 0 to " + std::to_string(BoardColumns - 1) +
+                          " and rows 0 to " + std::to_string(BoardRows - 1));
+}
+
+TMode CheckedMode(int index) {
+  const std::optional<TMode> mode = ModeFromIndex(index);
+  if (!mode) throw py::value_error("mode index " + std::to_string(index) + " is outside -1 to 2");
+  return *mode;
+}
+
+TCommand CheckedCommand(int index) {
+  if (index < 0 || index > static_cast<int>(TCommand::Execute))
+    throw py::value_error("command " + std::to_string(index) + " is outside 0 to 2");
+  return static_cast<TCommand>(index);
+}
+
+char CheckedSeparator(const std::string& separator) {
+  if (separator != "." && separator != ",")
+    throw py::value_error("decimal_separator must be '.' or ',', not '" + separator + "'");
+  return separator[0];
+}
+
 TPyProgram::TPyProgram(const std::string& decimalSeparator)
-    : Program(std::make_unique<TProgram>()) {
-  if (decimalSeparator != "." && decimalSeparator != ",")
-    throw py::value_error("decimal_separator must be '.' or ',', not '" + decimalSeparator + "'");
-  DecimalSeparator = decimalSeparator[0];
+    : Program(std::make_unique<TProgram>()), DecimalSeparator(CheckedSeparator(decimalSeparator)) {
   // As a batch run starts: the separator first, then the first activation writes the defaults.
   Program->Board.SetDecimalSeparator(DecimalSeparator);
   FormActivate(*Program);
@@ -102,24 +118,22 @@ int TPyProgram::Mode() {
 }
 
 void TPyProgram::SetMode(int index) {
-  const std::optional<TMode> mode = ModeFromIndex(index);
-  if (!mode) throw py::value_error("mode index " + std::to_string(index) + " is outside -1 to 2");
+  const TMode mode = CheckedMode(index);
   WithProgram([&](TProgram& program) {
-    SelectMode(program, *mode);
+    SelectMode(program, mode);
     return 0;
   });
 }
 
-py::tuple TPyProgram::Press(int command) {
-  if (command < 0 || command > static_cast<int>(TCommand::Execute))
-    throw py::value_error("command " + std::to_string(command) + " is outside 0 to 2");
+py::tuple TPyProgram::Press(int index) {
+  const TCommand command = CheckedCommand(index);
   return WithProgram([&](TProgram& program) {
     StopFlag = false;
     TPythonHost host(StopFlag);
     std::optional<std::string> error;
     {
       py::gil_scoped_release release;
-      error = necksim::Press(program, static_cast<TCommand>(command), host);
+      error = necksim::Press(program, command, host);
     }
     if (host.RestoreError()) throw py::error_already_set();
     return py::make_tuple(Optional(error), RunJson(program.Presses.back().Run));
@@ -241,6 +255,20 @@ py::list TPyProgram::ResultRows(std::int64_t point,
       rows.append(values);
     }
     return rows;
+  });
+}
+
+py::list TPyProgram::ResultData(std::int64_t point,
+                                const std::vector<std::pair<std::string, std::string>>& swept,
+                                const std::string& sweepId, std::int64_t points) {
+  return WithProgram([&](TProgram& program) {
+    std::vector<std::string> names;
+    for (const auto& [name, text] : swept) names.push_back(name);
+    const std::vector<TResultRow> rows =
+        necksim::ResultRows(program, point, swept, {sweepId, points});
+    std::vector<const TResultRow*> pointers;
+    for (const TResultRow& row : rows) pointers.push_back(&row);
+    return python::ResultData(ResultColumns(names, program.Mode), pointers);
   });
 }
 

@@ -23,6 +23,13 @@ namespace necksim::python {
 
 namespace py = pybind11;
 
+// The module's checks of what Python hands over, each raising ValueError: a board cell (column,
+// row), a selector index -1 to 2, a command index 0 to 2 and a decimal separator '.' or ','.
+void CheckCell(int column, int row);
+TMode CheckedMode(int index);
+TCommand CheckedCommand(int index);
+char CheckedSeparator(const std::string& separator);
+
 class TPyProgram {
  public:
   explicit TPyProgram(const std::string& decimalSeparator);
@@ -67,6 +74,11 @@ class TPyProgram {
   // The results-table rows of the program's last Execute press as grid point `point` with the
   // swept (name, text) pairs: lists of None, int, float or str in the columns' order.
   py::list ResultRows(std::int64_t point,
+                      const std::vector<std::pair<std::string, std::string>>& swept,
+                      const std::string& sweepId, std::int64_t points);
+  // The same rows as the columns of a data frame (see ResultData), in the columns of the
+  // program's mode.
+  py::list ResultData(std::int64_t point,
                       const std::vector<std::pair<std::string, std::string>>& swept,
                       const std::string& sweepId, std::int64_t points);
 

@@ -108,10 +108,56 @@ def test_sweep_rows_equal_single_runs(rate_table):
             single.drop(columns=["point", "SweepId", "SweepPoints"]), check_exact=True)
 
 
-@pytest.mark.parametrize("jobs", [1, 3, None])
+# The sweep sets up each point itself, in compiled code: the separator, the presses and the mode
+# it was given must act as they do on a Program.
+@pytest.mark.parametrize("separator,presses,mode", [
+    (",", necksim.DEFAULT_PRESSES, "temperature"),
+    (".", ("curve", "execute"), None),
+    (",", ("profile",), "mea"),
+])
+def test_each_point_is_set_up_as_a_program_is(separator, presses, mode):
+    grid = {"LoadingRate": [0.75, "2,5" if separator == "," else "2.5"], "Heterogeneity": [30, 60]}
+    base = {"CycleLimit": 1500, "RepeatCount": 2}
+    table = necksim.sweep(grid, base=base, mode=mode, presses=presses,
+                          decimal_separator=separator, jobs=3)
+    assert table["point"].nunique() == 4
+    for point, rows in table.groupby("point"):
+        parameters = {**base, **{name: rows[name].iloc[0] for name in grid}}
+        single = necksim.run(parameters, mode, presses, separator).results()
+        pd.testing.assert_frame_equal(
+            rows.drop(columns=["point", *grid, "SweepId", "SweepPoints"]).reset_index(drop=True),
+            single.drop(columns=["point", "SweepId", "SweepPoints"]), check_exact=True)
+
+
+@pytest.mark.parametrize("jobs", [1, 3, None, 64])
 def test_sweep_is_the_same_whatever_the_threads(rate_table, jobs):
     table = necksim.sweep(GRID, base={"CycleLimit": 2000}, mode="rate", jobs=jobs)
     pd.testing.assert_frame_equal(table, rate_table, check_exact=True)
+
+
+def test_a_sweep_from_another_thread_equals_one_from_the_main_thread(rate_table):
+    # Signal handlers run only in the main thread; elsewhere the sweep just waits for its points.
+    result = {}
+    thread = threading.Thread(target=lambda: result.update(
+        table=necksim.sweep(GRID, base={"CycleLimit": 2000}, mode="rate", jobs=2)))
+    thread.start()
+    thread.join(timeout=120)
+    pd.testing.assert_frame_equal(result["table"], rate_table, check_exact=True)
+
+
+@pytest.mark.parametrize("parameters,mode", [({"LoadingRate": "slow"}, None),
+                                             ({"RepeatCount": "2"}, "rate"), ({}, "mea")])
+def test_the_public_frame_of_rows_equals_the_compiled_columns(parameters, mode):
+    # results_frame takes rows of Python values; sweeps and results() take the columns the
+    # compiled module builds. Both give the same frame, gaps and dtypes included.
+    program = necksim.run(parameters, mode)
+    identity = ("0123456789abcdef", 1)
+    columns = necksim._necksim.result_columns([], program._core.mode)
+    rows = program._core.result_rows(0, [], *identity)
+    compiled = necksim._sweep.frame_of(columns, program._core.result_data(0, [], *identity))
+    pd.testing.assert_frame_equal(necksim.results_frame(columns, rows), compiled,
+                                  check_exact=True)
+    assert compiled.attrs == necksim.results_frame(columns, rows).attrs
 
 
 def test_failing_points_carry_their_error_and_integer_gaps_are_nullable():
@@ -196,6 +242,22 @@ def test_stop_ends_a_press_running_in_another_thread():
     # The next press is not stopped by the old request.
     program.set("CycleLimit", 100)
     assert program.press("execute").error is None
+
+
+def test_an_error_in_progress_stops_the_sweep_and_is_raised():
+    calls = []
+
+    def progress(done, total):
+        calls.append((done, total))
+        raise RuntimeError("enough")
+
+    base = {name: value for name, value in SLOW.items() if name != "CycleLimit"}
+    started = time.monotonic()
+    with pytest.raises(RuntimeError, match="enough"):
+        # The first point ends at once, the others would run for minutes.
+        necksim.sweep({"CycleLimit": [100] + [20_000_000] * 5}, base=base, jobs=2,
+                      progress=progress)
+    assert calls == [(1, 6)] and time.monotonic() - started < 10
 
 
 def test_ctrl_c_stops_a_local_sweep():
