@@ -61,6 +61,8 @@ class TProgressLine final : public TRepaintHost {
 
   // SIGINT ends the running command at the end of its cycle (see io/OutputSignals.h).
   bool StopRequested() override { return InterruptRequested(); }
+  // Without a terminal nothing is shown: the loading cycle may skip the flag bookkeeping.
+  bool RepaintIsQuiet() const override { return !Enabled; }
 
   void Repaint(const TProgress& progress) override {
     if (!Enabled) return;

@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 class TPointHost final : public TRepaintHost {
  public:
   void Repaint(const TProgress&) override {}
+  bool RepaintIsQuiet() const override { return true; }
   bool StopRequested() override {
     if (TSweepInterrupts::Count() < 2) return false;
     Interrupted = true;

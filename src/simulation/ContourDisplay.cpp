@@ -48,6 +48,13 @@ void Rebuild(TRunState& run, const TSpecimenProfile& profile, TChart& chart2) {
     if (initial) chart2.AddPoint(Chart2Series::InitialContour, X[i], y);
   }
 }
+
+// Zero when the spread is 1.5 % of MaxLoad; N higher per 10 % of spread.
+template <bool Exact>
+double SpreadY(const TRunState& run, int N) {
+  return Keep<Exact>(10 * static_cast<Real>(run.LoadSpread) * N / run.MaxLoad -
+                     static_cast<Real>(3 * N) / 20);
+}
 }  // namespace
 
 void DrawContour(TRunState& run, const TSpecimenProfile& profile, TChart& chart2) {
@@ -56,13 +63,20 @@ void DrawContour(TRunState& run, const TSpecimenProfile& profile, TChart& chart2
   if (inCycle == 0) {
     Rebuild(run, profile, chart2);
   } else {
-    // Zero when the spread is 1.5 % of MaxLoad; N higher per 10 % of spread.
     chart2.AddPoint(Chart2Series::LoadSpread, Store(static_cast<Real>(inCycle) / 4),
-                    Store(10 * static_cast<Real>(run.LoadSpread) * N / run.MaxLoad -
-                          static_cast<Real>(3 * N) / 20));
+                    SpreadY<true>(run, N));
   }
   chart2.AddPoint(Chart2Series::Axis, 0, 0);
   chart2.AddPoint(Chart2Series::Axis, run.ContourX[2 * N + 11], 0);
+}
+
+TContourCyclePoints UncheckedContourPoints(const TRunState& run, const TSpecimenProfile& profile) {
+  const int N = profile.SectionCount;
+  TContourCyclePoints points;
+  points.SpreadX = Keep<false>(static_cast<Real>(run.Cycle % 1000) / 4);
+  points.SpreadY = SpreadY<false>(run, N);
+  points.AxisEndX = run.ContourX[2 * N + 11];
+  return points;
 }
 
 }  // namespace necksim

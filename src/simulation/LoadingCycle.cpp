@@ -2,13 +2,16 @@
 #include "simulation/LoadingCycle.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "display/Texts.h"
 #include "platform/Arithmetic.h"
 #include "platform/CommandError.h"
 #include "simulation/ContourDisplay.h"
+#include "simulation/CycleEffects.h"
 #include "simulation/RelaxationProbe.h"
 #include "simulation/SectionStep.h"
 
@@ -51,8 +54,9 @@ bool IsPlotCycle(TRunState& run) {
   return CheckedMod(run.Cycle, run.PlotInterval) == 0;
 }
 
+template <bool Exact>
 double Diameter(const TSpecimenProfile& profile, const TRunState& run, int section) {
-  return Store(SectionDiameter(profile, run.PlasticStrain[section], section));
+  return Keep<Exact>(SectionDiameter(profile, run.PlasticStrain[section], section));
 }
 
 // The smallest m in lo..hi + 1 with m >= value.
@@ -65,33 +69,35 @@ std::int32_t FirstAtLeast(double value, std::int32_t lo, std::int32_t hi) {
 // A step over the relaxation chart's strain axis where the most and the least loaded sections
 // stand. The series is rebuilt every cycle with CurveLength points; it is written as three runs
 // of evenly spaced points, which read back as exactly those points.
-void DrawStrainMarks(const TRunState& run, std::int32_t curveLength, TSeries& series) {
+template <bool Exact, typename TEffects>
+void DrawStrainMarks(const TRunState& run, std::int32_t curveLength, TSeries& series,
+                     TEffects& effects) {
   const double a = run.ElasticStrain[run.MaxLoadSection];
   const double b = run.ElasticStrain[run.MinLoadSection];
   double low, high, middle, top;
   if (a > b) {
     low = b, high = a, middle = 0.5;
-    top = Store(1 + static_cast<Real>(run.LoadSpread) / 20);
+    top = Keep<Exact>(1 + static_cast<Real>(run.LoadSpread) / 20);
   } else {
     low = a, high = b, middle = -0.5;
-    top = Store(-1 - static_cast<Real>(run.LoadSpread) / 20);
+    top = Keep<Exact>(-1 - static_cast<Real>(run.LoadSpread) / 20);
   }
   if (curveLength < 1) return;
   const std::int32_t first = FirstAtLeast(low, 1, curveLength);
   const std::int32_t second = std::max(first, FirstAtLeast(high, 1, curveLength));
-  series.AddPointRun(1, first - 1, 0);
-  series.AddPointRun(first, second - first, middle);
-  series.AddPointRun(second, curveLength - second + 1, top);
+  effects.AddRun(series, 1, first - 1, 0);
+  effects.AddRun(series, first, second - first, middle);
+  effects.AddRun(series, second, curveLength - second + 1, top);
 }
 
 // The stop tests at the end of a cycle, in their order; the later cells are read only when the
 // tests before them have passed.
+template <typename TEffects>
 bool StopTests(TRunState& run, const TBoard& board, const TSpecimenProfile& profile,
-               std::int32_t curveLength) {
+               std::int32_t curveLength, TEffects& effects) {
   run.CycleLimit = run.CycleLimitCell.Read(board);
-  auto stop = [&run](TStopCode code, std::string_view message) {
-    run.StopCode = code;
-    run.StopMessage = std::string(message);
+  auto stop = [&run, &effects](TStopCode code, std::string_view message) {
+    effects.Stop(run, code, message);
     return false;
   };
   if (run.CycleLimit <= run.Cycle) return stop(TStopCode::CycleLimit, Texts::StopCycleLimit);
@@ -107,6 +113,267 @@ bool StopTests(TRunState& run, const TBoard& board, const TSpecimenProfile& prof
   if (elongationTarget > run.Elongation) return true;
   return stop(TStopCode::ElongationTarget, Texts::StopElongation);
 }
+
+// Raises the injected fault flags before `step` of the cycle they are meant for (tests only).
+class TInjection {
+ public:
+  TInjection(const TCycleChecks& checks, std::int32_t cycle)
+      : Checks(checks.InjectCycle == cycle && checks.InjectFlags != 0 ? &checks : nullptr) {}
+  void Before(TCycleStep step) const {
+    if (Checks && Checks->InjectStep == step) std::feraiseexcept(Checks->InjectFlags);
+  }
+
+ private:
+  const TCycleChecks* Checks;
+};
+
+// The cycle up to the repaint. `Exact`: every kept value checked, as the model's rules say;
+// otherwise plain rounding, the strain step into the spare section copies, no probe (the caller
+// runs such a cycle only when no probe is due), and the flags left for the caller to read.
+template <bool Exact, typename TEffects>
+void FrontOfCycle(TRunState& run, TProgram& program, TEffects& effects, const TInjection& inject) {
+  const TSpecimenProfile& profile = program.Profile;
+  const int N = profile.SectionCount;
+  inject.Before(TCycleStep::Loads);
+  if constexpr (Exact)
+    ComputeLoads(run, N);
+  else
+    ComputeLoadsOnce<false>(run, N);
+  TSeries& strainMarks = program.Chart1().Series(Chart1Series::StrainMarks);
+  effects.Clear(strainMarks);
+  inject.Before(TCycleStep::Extremes);
+  FindExtremes(run, N);
+  // A quiet comparison: the record's bookkeeping raises no flag of its own.
+  if (run.PeakLoadCycle < 0 || std::isgreater(run.MaxLoad, run.PeakLoad)) {
+    run.PeakLoad = run.MaxLoad;
+    run.PeakLoadCycle = run.Cycle;
+  }
+
+  inject.Before(TCycleStep::Diameters);
+  if (IsPlotCycle(run)) {
+    TChart& chart4 = program.Chart4();
+    TSeries& thick = chart4.Series(Chart4Series::Thickest(run.RepeatIndex));
+    effects.Add(thick, run.Elongation, Diameter<Exact>(profile, run, profile.ThickestSection));
+    TSeries& thin = chart4.Series(Chart4Series::Thinnest(run.RepeatIndex));
+    effects.Add(thin, run.Elongation, Diameter<Exact>(profile, run, profile.ThinnestSection));
+  }
+
+  inject.Before(TCycleStep::DeficitSpread);
+  run.LoadDeficit = Keep<Exact>(static_cast<Real>(N) * run.MaxLoad - run.LoadSum);
+  run.LoadSpread = Keep<Exact>(static_cast<Real>(run.MaxLoad) - run.MinLoad);
+
+  inject.Before(TCycleStep::Chart2Sections);
+  TChart& chart2 = program.Chart2();
+  if (const std::int32_t c = run.Cycle % 250; c != 0) {
+    effects.Add(chart2.Series(Chart2Series::MaxLoadSection), c, run.MaxLoadSection);
+    effects.Add(chart2.Series(Chart2Series::MinLoadSection), c, run.MinLoadSection);
+  } else {
+    effects.Clear(chart2.Series(Chart2Series::MaxLoadSection));
+    effects.Clear(chart2.Series(Chart2Series::MinLoadSection));
+  }
+
+  inject.Before(TCycleStep::Contour);
+  if constexpr (Exact) {
+    DrawContour(run, profile, chart2);
+  } else {
+    const TContourCyclePoints points = UncheckedContourPoints(run, profile);
+    effects.Add(chart2.Series(Chart2Series::LoadSpread), points.SpreadX, points.SpreadY);
+    TSeries& axis = chart2.Series(Chart2Series::Axis);
+    effects.Add(axis, 0, 0);
+    effects.Add(axis, points.AxisEndX, 0);
+  }
+
+  inject.Before(TCycleStep::LoadPoint);
+  if (IsPlotCycle(run) || run.Cycle < 500) {
+    const double x = run.Elongation < 0.01L ? Keep<Exact>(30 * (run.Elongation - 0.01L))
+                                            : Keep<Exact>(run.Elongation - 0.01L);
+    effects.Add(program.Chart3().Series(Chart3Series::LoadCurve(run.RepeatIndex)), x, run.MaxLoad);
+  }
+
+  inject.Before(TCycleStep::StrainMarks);
+  DrawStrainMarks<Exact>(run, program.Curve.CurveLength, strainMarks, effects);
+
+  inject.Before(TCycleStep::RateUpdate);
+  if constexpr (Exact) {
+    UpdateStrainRates(run, N);
+    inject.Before(TCycleStep::StrainStep);
+    StepSections(run.ElasticStrain.Now(), run.PlasticStrain.Now(), run.StrainRate.Now(), N,
+                 run.TimeStep, run.TemperatureFactor, program.Curve);
+  } else {
+    // Both steps in one pass: a fault injected between them is raised before both, which the
+    // flag read at the end cannot tell apart; the replay raises it where it belongs.
+    inject.Before(TCycleStep::StrainStep);
+    UpdateAndStepUnchecked(run, N, run.TimeStep, run.TemperatureFactor, program.Curve);
+  }
+  run.NeckPlasticStrain = run.PlasticStrain[profile.ThinnestSection];
+  run.NeckStepped = true;
+
+  if (run.ProbeEnabled) {
+    inject.Before(TCycleStep::Probe);
+    if constexpr (Exact)
+      RunProbeIfDue(run, {program.Profile, program.Curve, program.Board.DecimalSeparator(),
+                          program.Chart3(), program.Image2, program.Labels});
+  }
+}
+
+// The cycle after the repaint: the elongation, the progress text and the stop tests.
+template <bool Exact, typename TEffects>
+bool BackOfCycle(TRunState& run, TProgram& program, TEffects& effects, const TInjection& inject) {
+  inject.Before(TCycleStep::Elongation);
+  run.Elongation = Keep<Exact>(static_cast<Real>(run.LoadingRate) * run.TimeStep + run.Elongation);
+  if (run.Cycle % 100 == 0) effects.Progress(program.Image2, run.Cycle);
+  inject.Before(TCycleStep::StopTests);
+  return StopTests(run, program.Board, program.Profile, program.Curve.CurveLength, effects);
+}
+
+// A relaxation probe may run in this cycle: it is due, or whether it is due cannot be told
+// without a check (its period is not a finite number in range). Decided from values the cycle
+// does not change before the probe, without raising a flag.
+bool ProbeMayRun(const TRunState& run) {
+  if (!run.ProbeEnabled) return false;
+  const double step = run.MeasureStep, dt = run.TimeStep, rate = run.LoadingRate;
+  if (!std::isfinite(step) || !std::isfinite(dt) || !std::isfinite(rate)) return true;
+  const Real per = static_cast<Real>(dt) * rate;
+  if (per == 0) return true;
+  // Finite doubles: the extended quotient neither overflows nor is NaN.
+  if (!(fabsl(static_cast<Real>(step) / per) < 0x1p62L)) return true;
+  const std::int64_t period = ProbePeriodOf(run);
+  if (period == 0) return true;
+  return CheckedMod(static_cast<std::int64_t>(run.Cycle) + 1, period) == 0;
+}
+
+// What a cycle changes of the run outside the section copies, and which copies were current.
+struct TCycleSnapshot {
+  explicit TCycleSnapshot(const TRunState& run)
+      : Rate(run.StrainRate.CurrentCopy()),
+        Elastic(run.ElasticStrain.CurrentCopy()),
+        Plastic(run.PlasticStrain.CurrentCopy()),
+        PeakLoad(run.PeakLoad),
+        PeakLoadCycle(run.PeakLoadCycle),
+        PlotInterval(run.PlotInterval),
+        NeckPlasticStrain(run.NeckPlasticStrain),
+        NeckStepped(run.NeckStepped),
+        LoadSum(run.LoadSum),
+        MaxLoad(run.MaxLoad),
+        MinLoad(run.MinLoad),
+        LoadDeficit(run.LoadDeficit),
+        LoadSpread(run.LoadSpread),
+        MaxLoadSection(run.MaxLoadSection),
+        MinLoadSection(run.MinLoadSection),
+        Elongation(run.Elongation),
+        Cycle(run.Cycle),
+        CycleLimit(run.CycleLimit) {}
+
+  // The loads need no copy: every cycle computes all of them before it reads one.
+  void Restore(TRunState& run) const {
+    run.StrainRate.MakeCurrent(Rate);
+    run.ElasticStrain.MakeCurrent(Elastic);
+    run.PlasticStrain.MakeCurrent(Plastic);
+    run.PeakLoad = PeakLoad;
+    run.PeakLoadCycle = PeakLoadCycle;
+    run.PlotInterval = PlotInterval;
+    run.NeckPlasticStrain = NeckPlasticStrain;
+    run.NeckStepped = NeckStepped;
+    run.LoadSum = LoadSum;
+    run.MaxLoad = MaxLoad;
+    run.MinLoad = MinLoad;
+    run.LoadDeficit = LoadDeficit;
+    run.LoadSpread = LoadSpread;
+    run.MaxLoadSection = MaxLoadSection;
+    run.MinLoadSection = MinLoadSection;
+    run.Elongation = Elongation;
+    run.Cycle = Cycle;
+    run.CycleLimit = CycleLimit;
+  }
+
+  unsigned Rate, Elastic, Plastic;
+  double PeakLoad;
+  std::int32_t PeakLoadCycle, PlotInterval;
+  double NeckPlasticStrain;
+  bool NeckStepped;
+  double LoadSum, MaxLoad, MinLoad, LoadDeficit, LoadSpread;
+  std::int32_t MaxLoadSection, MinLoadSection;
+  double Elongation;
+  std::int32_t Cycle, CycleLimit;
+};
+
+// The cycle as the model's rules write it: every kept value checked.
+bool ExactCycle(TRunState& run, TProgram& program, TRepaintHost& host, const TProgress& progress,
+                const TInjection& inject) {
+  TDirectEffects direct;
+  FrontOfCycle<true>(run, program, direct, inject);
+  if (host.RepaintIsQuiet()) {
+    host.Repaint(progress);
+  } else {
+    TSavedFaults saved;
+    host.Repaint(progress);
+  }
+  return BackOfCycle<true>(run, program, direct, inject);
+}
+
+// The cycle with one flag read at its end, for a host whose repaint shows and changes nothing.
+// After a fault (or an error thrown while unchecked values may have been wrong) the cycle is put
+// back and run store by store; the repaint, which shows nothing, is not called a second time.
+// `committed`: the unchecked cycle stood, so the flags are clear when it returns.
+bool QuietCycle(TRunState& run, TProgram& program, TRepaintHost& host, const TProgress& progress,
+                const TInjection& inject, bool& committed) {
+  const TCycleSnapshot snapshot(run);
+  TDeferredEffects deferred;
+  bool goesOn = false;
+  bool replay = false;
+  try {
+    FrontOfCycle<false>(run, program, deferred, inject);
+    host.Repaint(progress);
+    goesOn = BackOfCycle<false>(run, program, deferred, inject);
+  } catch (...) {
+    replay = true;
+  }
+  if (!replay && RaisedFaults() == 0) {
+    // Series changes and texts raise no fault flag on the finite values of a fault-free cycle,
+    // so the flags stay clear for the next cycle.
+    deferred.Apply(run);
+    committed = true;
+    return goesOn;
+  }
+  deferred.Drop();
+  snapshot.Restore(run);
+  ClearFaults();
+  TDirectEffects direct;
+  FrontOfCycle<true>(run, program, direct, inject);
+  return BackOfCycle<true>(run, program, direct, inject);
+}
+
+// The cycle with a flag read before the repaint, for a host that shows the state: it sees the
+// cycle's points exactly when a check at every store would have let them be drawn. The part after
+// the repaint keeps one value, and is checked store by store.
+bool ShownCycle(TRunState& run, TProgram& program, TRepaintHost& host, const TProgress& progress,
+                const TInjection& inject) {
+  {
+    const TCycleSnapshot snapshot(run);
+    TDeferredEffects deferred;
+    bool replay = false;
+    try {
+      FrontOfCycle<false>(run, program, deferred, inject);
+    } catch (...) {
+      replay = true;
+    }
+    if (!replay && RaisedFaults() == 0) {
+      deferred.Apply(run);
+    } else {
+      deferred.Drop();
+      snapshot.Restore(run);
+      ClearFaults();
+      TDirectEffects direct;
+      FrontOfCycle<true>(run, program, direct, inject);
+    }
+  }
+  {
+    TSavedFaults saved;
+    host.Repaint(progress);
+  }
+  TDirectEffects direct;
+  return BackOfCycle<true>(run, program, direct, inject);
+}
 }  // namespace
 
 Real SectionDiameter(const TSpecimenProfile& profile, double plasticStrain, int section) {
@@ -119,74 +386,27 @@ std::int32_t PlotIntervalOf(std::int32_t steadyStrainIndex) {
 }
 
 bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
-  const TSpecimenProfile& profile = program.Profile;
-  const int N = profile.SectionCount;
-  ComputeLoads(run, N);
-  program.Chart1().ClearSeries(Chart1Series::StrainMarks);
-  FindExtremes(run, N);
-  // A quiet comparison: the record's bookkeeping raises no flag of its own.
-  if (run.PeakLoadCycle < 0 || std::isgreater(run.MaxLoad, run.PeakLoad)) {
-    run.PeakLoad = run.MaxLoad;
-    run.PeakLoadCycle = run.Cycle;
-  }
-
-  if (IsPlotCycle(run)) {
-    TChart& chart4 = program.Chart4();
-    TSeries& thick = chart4.Series(Chart4Series::Thickest(run.RepeatIndex));
-    thick.AddPoint(run.Elongation, Diameter(profile, run, profile.ThickestSection));
-    TSeries& thin = chart4.Series(Chart4Series::Thinnest(run.RepeatIndex));
-    thin.AddPoint(run.Elongation, Diameter(profile, run, profile.ThinnestSection));
-  }
-
-  run.LoadDeficit = Store(static_cast<Real>(N) * run.MaxLoad - run.LoadSum);
-  run.LoadSpread = Store(static_cast<Real>(run.MaxLoad) - run.MinLoad);
-
-  TChart& chart2 = program.Chart2();
-  if (const std::int32_t c = run.Cycle % 250; c != 0) {
-    chart2.AddPoint(Chart2Series::MaxLoadSection, c, run.MaxLoadSection);
-    chart2.AddPoint(Chart2Series::MinLoadSection, c, run.MinLoadSection);
-  } else {
-    chart2.ClearSeries(Chart2Series::MaxLoadSection);
-    chart2.ClearSeries(Chart2Series::MinLoadSection);
-  }
-
-  DrawContour(run, profile, chart2);
-
-  if (IsPlotCycle(run) || run.Cycle < 500) {
-    const double x = run.Elongation < 0.01L ? Store(30 * (run.Elongation - 0.01L))
-                                            : Store(run.Elongation - 0.01L);
-    program.Chart3().AddPoint(Chart3Series::LoadCurve(run.RepeatIndex), x, run.MaxLoad);
-  }
-
-  DrawStrainMarks(run, program.Curve.CurveLength,
-                  program.Chart1().Series(Chart1Series::StrainMarks));
-
-  UpdateStrainRates(run, N);
-  StepSections(run.ElasticStrain, run.PlasticStrain, run.StrainRate, N, run.TimeStep,
-               run.TemperatureFactor, program.Curve);
-  run.NeckPlasticStrain = run.PlasticStrain[profile.ThinnestSection];
-  run.NeckStepped = true;
-
-  if (run.ProbeEnabled)
-    RunProbeIfDue(run, {program.Profile, program.Curve, program.Board.DecimalSeparator(),
-                        program.Chart3(), program.Image2, program.Labels});
-
-  // The cycle as the repaint shows it; the stop tests count it on, the stop request is asked
-  // about it (the repeat record's LastCycle when the repeat ends here).
+  const TInjection inject(program.CycleChecks, run.Cycle);
+  // The cycle as the repaint shows it (nothing before the repaint changes these fields); the stop
+  // tests count it on, the stop request is asked about it (the repeat record's LastCycle when the
+  // repeat ends here).
   const TProgress progress{TCommand::Execute, run.RepeatIndex, run.RepeatCount, run.Cycle,
                            run.CycleLimit};
-  {
-    TSavedFaults saved;
-    host.Repaint(progress);
-  }
+  // Store by store: the reference; a cycle that starts with a flag raised (it faults at its first
+  // check); every 250th cycle, which clears series (and every 1000th rebuilds the contour); a
+  // cycle that may probe.
+  const bool clean = run.CycleStartsClean || RaisedFaults() == 0;
+  run.CycleStartsClean = false;
+  const bool quiet = host.RepaintIsQuiet();
+  bool goesOn;
+  bool committed = false;
+  if (program.CycleChecks.EveryStore || !clean || run.Cycle % 250 == 0 || ProbeMayRun(run))
+    goesOn = ExactCycle(run, program, host, progress, inject);
+  else if (quiet)
+    goesOn = QuietCycle(run, program, host, progress, inject, committed);
+  else
+    goesOn = ShownCycle(run, program, host, progress, inject);
 
-  run.Elongation = Store(static_cast<Real>(run.LoadingRate) * run.TimeStep + run.Elongation);
-  if (run.Cycle % 100 == 0)
-    program.Image2.TextOut(0, 15,
-                           std::string(Texts::ProgressPrefix) + std::to_string(run.Cycle) +
-                               std::string(Texts::ProgressSuffix));
-
-  const bool goesOn = StopTests(run, program.Board, profile, program.Curve.CurveLength);
   // A stop request ends the repeat like a stop test; Execute runs no further repeat after it.
   if (goesOn && host.StopRequestedAt(progress)) {
     run.StopMessage = std::string(Texts::StopInterrupted);
@@ -194,6 +414,9 @@ bool RunCycle(TRunState& run, TProgram& program, TRepaintHost& host) {
     run.Interrupted = true;
     return false;
   }
+  // Only a fault-free unchecked cycle of a quiet host knows the flags clear: an exact cycle may
+  // leave one raised after its last check, and another host's stop request may set flags.
+  run.CycleStartsClean = goesOn && committed;
   return goesOn;
 }
 

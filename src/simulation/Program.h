@@ -17,6 +17,7 @@
 #include "model/RandomSource.h"
 #include "model/RelaxationCurve.h"
 #include "model/SpecimenProfile.h"
+#include "simulation/CycleChecks.h"
 #include "simulation/Mode.h"
 #include "simulation/RunRecord.h"
 
@@ -81,6 +82,7 @@ class TProgram {
   TMode Mode = TMode::None;
   std::vector<TPressRecord> Presses;
   std::vector<TAction> Actions;  // everything that changed the program since it was made
+  TCycleChecks CycleChecks;      // the loading cycle's fault checks (the reference and tests only)
   bool Activated = false;
 
   TChart& Chart1() { return Charts[0]; }

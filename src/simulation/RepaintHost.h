@@ -22,8 +22,14 @@ class TRepaintHost {
  public:
   virtual ~TRepaintHost() = default;
   // The immediate repaint, once per cycle after the strain step (and the probe, when one is due)
-  // and before the elongation. Runs with the floating-point flags saved.
+  // and before the elongation. Runs with the floating-point flags saved, unless the host is quiet.
   virtual void Repaint(const TProgress& progress) = 0;
+  // True for a host whose Repaint shows nothing, changes nothing and raises no floating-point
+  // flag, and whose StopRequested raises none either (a batch run without a progress line). The
+  // loading cycle then saves no flags around the repaint and reads the flags once per cycle; for
+  // another host it reads them before the repaint too, so that the repaint sees only what a
+  // check at every stored value would have let through.
+  virtual bool RepaintIsQuiet() const { return false; }
   // Asked at the end of every cycle that passed its stop tests; true ends the repeat with the stop
   // message "Расчёт прерван пользователем", and no further repeat runs.
   virtual bool StopRequested() { return false; }
@@ -36,6 +42,7 @@ class TRepaintHost {
 class TNoRepaint final : public TRepaintHost {
  public:
   void Repaint(const TProgress&) override {}
+  bool RepaintIsQuiet() const override { return true; }
 };
 
 }  // namespace necksim

@@ -5,6 +5,7 @@
 // as 0 (a profile that was never made has ThickestSection = ThinnestSection = 0).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,26 @@
 namespace necksim {
 
 using TSectionArray = std::array<double, MaxSections + 1>;
+
+// A section array kept twice. The loading cycle writes a step's new values into the spare copy
+// and makes it current with Flip(); until the cycle is known free of faults, a second Flip()
+// brings back the values of before without copying them. Indexing reads the current copy.
+class TSectionBuffer {
+ public:
+  double& operator[](std::size_t k) { return Copies[Current][k]; }
+  double operator[](std::size_t k) const { return Copies[Current][k]; }
+  TSectionArray& Now() { return Copies[Current]; }
+  const TSectionArray& Now() const { return Copies[Current]; }
+  TSectionArray& Spare() { return Copies[Current ^ 1u]; }
+  void Flip() { Current ^= 1u; }
+  // Which copy is current: the cycle's snapshot keeps it to undo a Flip().
+  unsigned CurrentCopy() const { return Current; }
+  void MakeCurrent(unsigned copy) { Current = copy & 1u; }
+
+ private:
+  std::array<TSectionArray, 2> Copies{};
+  unsigned Current = 0;
+};
 
 inline constexpr int ProbeSteps = 500;
 inline constexpr int ContourCapacity = 420;  // 2N + 11 points for up to 204 sections
@@ -47,11 +68,11 @@ struct TProbeState {
 
 struct TRunState {
   // Per-section arrays.
-  TSectionArray Load{};           // kG
-  TSectionArray Stiffness{};      // kG per unit (1e-5) of elastic strain
-  TSectionArray PlasticStrain{};  // relative units
-  TSectionArray ElasticStrain{};  // units of 1e-5; its integer part indexes the relaxation table
-  TSectionArray StrainRate{};     // plastic strain rate, 1/s
+  TSectionArray Load{};          // kG
+  TSectionArray Stiffness{};     // kG per unit (1e-5) of elastic strain
+  TSectionBuffer PlasticStrain;  // relative units
+  TSectionBuffer ElasticStrain;  // units of 1e-5; its integer part indexes the relaxation table
+  TSectionBuffer StrainRate;     // plastic strain rate, 1/s
 
   // Run parameters read by the set-up.
   double YoungModulus = 0;       // kG/mm^2
@@ -94,6 +115,10 @@ struct TRunState {
 
   // The last value read from the cycle-limit cell (progress reports only).
   std::int32_t CycleLimit = 0;
+
+  // The fault flags are known to be clear when the next cycle starts (the cycle before read them
+  // at its end); otherwise that cycle reads them first.
+  bool CycleStartsClean = false;
 
   // The three cells of the stop tests, converted again only after the board changed.
   TCachedCell<std::int32_t> CycleLimitCell{Cells::CycleLimit};

@@ -21,4 +21,11 @@ void StepSections(TSectionArray& elasticStrain, TSectionArray& plasticStrain,
                   const TSectionArray& strainRate, int sectionCount, double timeStep,
                   double temperatureFactor, const TRelaxationCurve& curve);
 
+// Both updates of the run's sections at once, with plain rounding and no fault check: the new
+// rates and strains go to the spare copies, which are then made current. The caller reads the
+// flags; after a fault, putting the copies back (TSectionBuffer::MakeCurrent) restores the
+// sections as they were, and UpdateStrainRates and StepSections replay the step store by store.
+void UpdateAndStepUnchecked(TRunState& run, int sectionCount, double timeStep,
+                            double temperatureFactor, const TRelaxationCurve& curve);
+
 }  // namespace necksim

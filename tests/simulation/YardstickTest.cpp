@@ -74,9 +74,9 @@ TEST_P(TYardstickTest, EndStateEqualsTheLoadingCycle) {
   EXPECT_EQ(state.Cycle, run.Cycle);
   const int N = Program->Profile.SectionCount;
   ExpectSameSections("Load", run.Load, state.Load, N);
-  ExpectSameSections("ElasticStrain", run.ElasticStrain, state.ElasticStrain, N);
-  ExpectSameSections("PlasticStrain", run.PlasticStrain, state.PlasticStrain, N);
-  ExpectSameSections("StrainRate", run.StrainRate, state.StrainRate, N);
+  ExpectSameSections("ElasticStrain", run.ElasticStrain.Now(), state.ElasticStrain, N);
+  ExpectSameSections("PlasticStrain", run.PlasticStrain.Now(), state.PlasticStrain, N);
+  ExpectSameSections("StrainRate", run.StrainRate.Now(), state.StrainRate, N);
   EXPECT_TRUE(SameBits(run.LoadSum, state.LoadSum));
   EXPECT_TRUE(SameBits(run.MaxLoad, state.MaxLoad));
   EXPECT_TRUE(SameBits(run.MinLoad, state.MinLoad));
