@@ -32,6 +32,8 @@ class TReplayHost final : public TRepaintHost {
   TReplayHost(TRepaintHost& inner, std::optional<TInterrupt> interrupt)
       : Inner(inner), At(interrupt) {}
   void Repaint(const TProgress& progress) override { Inner.Repaint(progress); }
+  // The recorded stop is a comparison of integers: quiet exactly when `inner` is.
+  bool RepaintIsQuiet() const override { return Inner.RepaintIsQuiet(); }
   bool StopRequested() override { return Inner.StopRequested(); }
   bool StopRequestedAt(const TProgress& progress) override;
 
