@@ -23,6 +23,8 @@ class TSweepHost final : public TRepaintHost {
  public:
   explicit TSweepHost(const std::atomic<bool>& stop) : Stop(stop) {}
   void Repaint(const TProgress&) override {}
+  // Shows nothing and raises no flag: the loading cycle reads the flags once per cycle.
+  bool RepaintIsQuiet() const override { return true; }
   bool StopRequested() override { return Stop.load(std::memory_order_relaxed); }
 
  private:
