@@ -62,6 +62,13 @@ QCPScatterStyle PointerStyle(const TSeriesStyle& style) {
   return QCPScatterStyle(path, outline, QBrush(ToQColor(style.SeriesColor)), 6);
 }
 
+// The plot with its layout pass callable alone: the axis rect's size is known without drawing.
+class TPlot final : public QCustomPlot {
+ public:
+  using QCustomPlot::QCustomPlot;
+  void LayOut() { updateLayout(); }
+};
+
 // The range of an axis widened so that `reach` pixels at either end stay free.
 QCPRange Widened(const QCPRange& range, int lengthPixels, int reach) {
   if (lengthPixels <= 2 * reach) return range;
@@ -71,7 +78,7 @@ QCPRange Widened(const QCPRange& range, int lengthPixels, int reach) {
 }  // namespace
 
 TChartView::TChartView(const TChart& chart, QWidget* parent)
-    : QWidget(parent), Source(chart), Plot(new QCustomPlot(this)) {
+    : QWidget(parent), Source(chart), Plot(new TPlot(this)) {
   const TChartStyle& style = chart.Style();
   setObjectName(QString::fromUtf8(style.Name.data(), static_cast<int>(style.Name.size())));
   setFocusPolicy(Qt::NoFocus);
@@ -185,7 +192,7 @@ void TChartView::ResetAxes() {
     reachY = std::max(reachY, style.PointerHalfHeight + 1);
   }
   if (reachX > 0) {
-    Plot->replot();  // lays the axis rect out at its present size
+    static_cast<TPlot*>(Plot)->LayOut();  // the axis rect at its present size, nothing drawn
     const QRect area = Plot->axisRect()->rect();
     Plot->xAxis->setRange(Widened(Plot->xAxis->range(), area.width(), reachX));
     Plot->yAxis->setRange(Widened(Plot->yAxis->range(), area.height(), reachY));

@@ -16,6 +16,12 @@ constexpr qint64 EventInterval = 50;  // ms between two turns of the event loop 
 // more than one frame in this time. The operations of the cycles between are painted together,
 // in order, so the picture is the same; the command's end paints what is left.
 constexpr qint64 PaintInterval = 16;
+// A cycle of a long run takes about a microsecond, and a clock read costs a few per cent of that:
+// the clock is read every so many cycles, their number adapted so that the reads come about
+// every ClockReadInterval (ns). Paints and turns of the event loop are then at most that late,
+// nothing next to their intervals; a slow cycle (a large board) brings the stride back to 1.
+constexpr qint64 ClockReadInterval = 200'000;
+constexpr int MaxClockStride = 1024;
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -55,6 +61,9 @@ void TCommandHost::Begin() {
   SinceBegin.start();
   NextPaint = 0;
   NextEvents = EventInterval;
+  LastClockNs = 0;
+  ClockStride = 1;
+  UntilClock = 0;
   qApp->installEventFilter(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -66,9 +75,24 @@ void TCommandHost::End() {
   Active = false;
 }
 
-// One clock read per cycle serves both intervals.
+// One clock read serves both intervals; during a command it is read only every ClockStride cycles.
 void TCommandHost::Repaint(const TProgress&) {
-  const qint64 now = Active ? SinceBegin.elapsed() : 0;
+  qint64 now = 0;
+  if (Active) {
+    if (UntilClock > 0) {
+      --UntilClock;
+      return;
+    }
+    const qint64 nowNs = SinceBegin.nsecsElapsed();
+    const qint64 since = nowNs - LastClockNs;
+    LastClockNs = nowNs;
+    if (since < ClockReadInterval / 2 && ClockStride < MaxClockStride)
+      ClockStride *= 2;
+    else if (since > ClockReadInterval * 2 && ClockStride > 1)
+      ClockStride /= 2;
+    UntilClock = ClockStride - 1;
+    now = nowNs / 1'000'000;
+  }
   if (!Active || now >= NextPaint) {
     for (TPictureView* picture : Pictures)
       if (picture->Sync()) picture->repaint();

@@ -48,6 +48,11 @@ class TCommandHost final : public QObject, public TRepaintHost {
   QElapsedTimer SinceBegin;
   qint64 NextPaint = 0;   // ms since Begin at which the pictures are painted next
   qint64 NextEvents = 0;  // ms since Begin at which the event loop runs next
+  // The clock is read once every `ClockStride` cycles (1 to MaxClockStride), adapted so that
+  // reads fall about every ClockReadInterval; `UntilClock` counts the cycles down to the next.
+  qint64 LastClockNs = 0;
+  int ClockStride = 1;
+  int UntilClock = 0;
   bool Active = false;
   bool Esc = false;
   bool CloseWanted = false;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
+#include <vector>
 
 #include "app/Dialogs.h"
 #include "app/Look.h"
@@ -14,7 +15,14 @@
 namespace necksim {
 
 namespace {
-void Apply(QPainter& painter, const QFontMetrics& metrics, const TDrawOp& op) {
+// A text operation: an opaque box exactly as large as the text, (X, Y) its top left corner, and
+// the text on it. `box` is that box (QFontMetrics::horizontalAdvance wide, height() high).
+QRect TextBox(const QFontMetrics& metrics, const TDrawOp& op, const QString& text) {
+  return QRect(op.X, op.Y, metrics.horizontalAdvance(text), metrics.height());
+}
+
+void Apply(QPainter& painter, const QFontMetrics& metrics, const TDrawOp& op, const QString& text,
+           const QRect& box) {
   const QColor brush = ToQColor(op.Brush);
   if (op.Kind == TDrawKind::Rect) {
     // Filled and outlined by the one-pixel black pen; the right and bottom edges are excluded.
@@ -26,12 +34,56 @@ void Apply(QPainter& painter, const QFontMetrics& metrics, const TDrawOp& op) {
     painter.drawRect(left, top, right - left - 1, bottom - top - 1);
     return;
   }
-  // An opaque box exactly as large as the text, (X, Y) its top left corner.
-  const QString text = QString::fromStdString(op.Text);
-  const QRect box(op.X, op.Y, metrics.horizontalAdvance(text), metrics.height());
   painter.fillRect(box, brush);
   painter.setPen(Qt::black);
   painter.drawText(op.X, op.Y + metrics.ascent(), text);
+}
+
+// The operations [first, end) of a picture as a sync paints them: the texts with their boxes,
+// and which of them need not be painted because a later one paints over every pixel they touch.
+// That is a text whose box and ink (QFontMetrics::boundingRect, which covers at least the pixels
+// the text sets) lie inside the opaque box of a later text (brushes are opaque): the operations
+// between change no pixel outside that later box that the hidden text touched, so the canvas
+// after all of them is the same. The notice board gains a progress text every 100 cycles, always
+// at the same place; a paint during a long run meets a hundred of them, of which only the last
+// shows. Texts are hidden only when `mayHide` (a pixel ratio of 1, where the metrics are the
+// canvas's pixels).
+struct TPending {
+  std::vector<QString> Texts;
+  std::vector<QRect> Boxes;
+  std::vector<bool> Hidden;
+};
+
+TPending Measure(const std::vector<TDrawOp>& ops, std::size_t first, const QFontMetrics& metrics,
+                 bool mayHide) {
+  const std::size_t count = ops.size() - first;
+  TPending pending{std::vector<QString>(count), std::vector<QRect>(count),
+                   std::vector<bool>(count, false)};
+  // The distinct boxes of the later texts, latest first; a few are enough for texts that keep
+  // their place.
+  constexpr std::size_t MaxCovers = 4;
+  std::vector<QRect> covers;
+  for (std::size_t k = count; k-- > 0;) {
+    const TDrawOp& op = ops[first + k];
+    if (op.Kind != TDrawKind::Text) continue;
+    const QString& text = pending.Texts[k] = QString::fromStdString(op.Text);
+    const QRect& box = pending.Boxes[k] = TextBox(metrics, op, text);
+    if (!mayHide) continue;
+    const auto containing = [](const QRect& inner) {
+      return [&inner](const QRect& cover) { return cover.contains(inner); };
+    };
+    if (std::any_of(covers.begin(), covers.end(), containing(box))) {
+      const QRect ink = metrics.boundingRect(text).translated(op.X, op.Y + metrics.ascent());
+      if (ink.isEmpty() || std::any_of(covers.begin(), covers.end(), containing(ink))) {
+        pending.Hidden[k] = true;
+        continue;  // its box lies inside a cover already
+      }
+    }
+    if (box.isEmpty() || std::find(covers.begin(), covers.end(), box) != covers.end()) continue;
+    if (covers.size() == MaxCovers) covers.pop_back();
+    covers.insert(covers.begin(), box);
+  }
+  return pending;
 }
 }  // namespace
 
@@ -57,7 +109,13 @@ bool TPictureView::Sync() {
   QPainter painter(&Image);
   painter.setFont(WindowFont());
   const QFontMetrics metrics(painter.font());
-  for (std::size_t i = Painted; i < ops.size(); ++i) Apply(painter, metrics, ops[i]);
+  const TPending pending = Measure(ops, Painted, metrics, ratio == 1);
+  for (std::size_t k = 0; k < pending.Hidden.size(); ++k) {
+    if (pending.Hidden[k])
+      ++LeftOut;
+    else
+      Apply(painter, metrics, ops[Painted + k], pending.Texts[k], pending.Boxes[k]);
+  }
   Painted = ops.size();
   return true;
 }

@@ -2,8 +2,9 @@
 #pragma once
 // A view of a recorded picture (the specimen picture or the notice board). It keeps its own canvas
 // and paints only the operations recorded since its last sync, because the notice board receives
-// a text every 100 cycles of a run that may last a million cycles. Until the first operation the
-// view paints nothing and the window's background shows through; the canvas starts white. The
+// a text every 100 cycles of a run that may last a million cycles; of those, a text that a later
+// one of them paints over entirely is left out (the canvas is the same). Until the first operation
+// the view paints nothing and the window's background shows through; the canvas starts white. The
 // canvas has the screen's pixel ratio, so that texts are as sharp as the window's own; the
 // operations are the same, in the picture's pixels.
 
@@ -25,6 +26,8 @@ class TPictureView : public QWidget {
   // itself is not repainted: the caller decides between update() and an immediate repaint().
   bool Sync();
   std::size_t PaintedCount() const { return Painted; }
+  // For tests: how many texts the syncs left out because a later text painted over them.
+  std::size_t LeftOutCount() const { return LeftOut; }
   const QImage& Canvas() const { return Image; }
 
   // What the user sees, background included, as PNG or any format Qt writes by the file ending.
@@ -45,6 +48,7 @@ class TPictureView : public QWidget {
   const TPicture& Picture;
   QImage Image;
   std::size_t Painted = 0;
+  std::size_t LeftOut = 0;
   bool HelpOffered = false;
 };
 

@@ -184,4 +184,68 @@ void TWindowViewTest::SyncShowsWhatChangedInTheProgram() {
   QCOMPARE(view.Form.Image2()->PaintedCount(), program.Image2.Operations().size());
 }
 
+// A sync that meets many operations leaves out the texts a later one paints over; the canvas is
+// the one that syncing after every operation paints (where nothing can be left out).
+void TWindowViewTest::SyncLeavesOutOnlyTextsPaintedOver() {
+  struct TText {
+    int X, Y;
+    TColor Brush;
+    std::string Text;
+    bool RectangleBefore = false;  // a rectangle across the text's place, drawn before it
+  };
+  const std::string progress = "исполнено 1200 циклов";
+  struct TCase {
+    const char* Name;
+    std::vector<TText> Texts;
+    int LeftOut;  // -1: as the font's metrics decide
+  };
+  const std::vector<TCase> cases{
+      {"the same text at the same place",
+       {{0, 15, clWhite, progress}, {0, 15, clWhite, progress}, {0, 15, clWhite, progress}},
+       2},
+      {"progress texts",
+       {{0, 15, clWhite, "исполнено 100 циклов"},
+        {0, 15, clWhite, "исполнено 200 циклов"},
+        {0, 15, clWhite, "исполнено 9900 циклов"},
+        {0, 15, clWhite, "исполнено 10000 циклов"}},
+       3},
+      {"a shorter text after a longer one",
+       {{0, 15, clWhite, "исполнено 100000 циклов"}, {0, 15, clWhite, "исполнено 1 циклов"}},
+       0},
+      {"the same text one pixel aside",
+       {{0, 15, clWhite, progress}, {1, 15, clWhite, progress}},
+       0},
+      {"the same text one pixel lower",
+       {{0, 15, clWhite, progress}, {0, 16, clWhite, progress}},
+       0},
+      {"another brush, a rectangle between",
+       {{0, 15, clRed, progress}, {0, 15, clWhite, progress, true}},
+       1},
+      {"an empty text and spaces",
+       {{0, 15, clRed, ""}, {0, 15, clRed, "   "}, {0, 15, clWhite, progress}},
+       -1},
+  };
+  for (const TCase& test : cases) {
+    TPicture picture(154, 205);
+    TPictureView stepwise(picture, nullptr);  // synced after every operation
+    for (const TText& text : test.Texts) {
+      if (text.RectangleBefore) {
+        picture.SetBrush(clYellow);
+        picture.Rectangle(text.X + 5, text.Y - 3, text.X + 40, text.Y + 30);
+        stepwise.Sync();
+      }
+      picture.SetBrush(text.Brush);
+      picture.TextOut(text.X, text.Y, text.Text);
+      stepwise.Sync();
+    }
+    TPictureView once(picture, nullptr);
+    QVERIFY2(once.Sync(), test.Name);
+    QCOMPARE(stepwise.LeftOutCount(), std::size_t{0});
+    QVERIFY2(once.Canvas() == stepwise.Canvas(), test.Name);
+    QCOMPARE(once.PaintedCount(), picture.Operations().size());
+    if (test.LeftOut >= 0)
+      QVERIFY2(once.LeftOutCount() == static_cast<std::size_t>(test.LeftOut), test.Name);
+  }
+}
+
 }  // namespace necksim::testing

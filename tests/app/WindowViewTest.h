@@ -13,6 +13,7 @@ class TWindowViewTest : public QObject {
   void ViewHasTheInteractiveWindowsControls();
   void NothingTheUserDoesChangesTheProgram();
   void SyncShowsWhatChangedInTheProgram();
+  void SyncLeavesOutOnlyTextsPaintedOver();
 };
 
 }  // namespace necksim::testing
