@@ -167,10 +167,10 @@ void TChartView::RebuildGraph(int series) {
   for (const TPointRun& run : Source.Series(series).Runs()) {
     // The same picture with fewer points: a line needs only the ends of a level step and one of
     // identical points; a point series shows every distinct point.
-    if (!run.Step || run.Count == 1) {
+    if (!run.Step() || run.Count() == 1) {
       points.append(QCPGraphData(run.X, run.Y));
     } else if (pointSeries) {
-      for (std::int64_t k = 0; k < run.Count; ++k)
+      for (std::int64_t k = 0; k < run.Count(); ++k)
         points.append(QCPGraphData(run.X + static_cast<double>(k), run.Y));
     } else {
       points.append(QCPGraphData(run.X, run.Y));

@@ -30,21 +30,21 @@ void TSeries::Clear() {
 
 bool TSeries::TryExtend(TPointRun& run, double x, double y) const {
   if (!Same(run.Y, y)) return false;
-  if (run.Count == 1) {
+  const std::int64_t count = run.Count();
+  if (count == 1) {
     if (Same(run.X, x)) {
-      run.Step = false;
+      run.SetStep(false);
     } else if (CanStep(run.X, 2) && Same(run.X + 1.0, x)) {
-      run.Step = true;
+      run.SetStep(true);
     } else {
       return false;
     }
-  } else if (run.Step) {
-    if (!CanStep(run.X, run.Count + 1) || !Same(run.X + static_cast<double>(run.Count), x))
-      return false;
+  } else if (run.Step()) {
+    if (!CanStep(run.X, count + 1) || !Same(run.X + static_cast<double>(count), x)) return false;
   } else if (!Same(run.X, x)) {
     return false;
   }
-  ++run.Count;
+  run.SetCount(count + 1);
   return true;
 }
 
@@ -76,11 +76,11 @@ void TSeries::AddPoint(double x, double y) {
   // x falls inside a step run: keep its points up to x, then the new point, then the rest.
   std::int64_t keep = static_cast<std::int64_t>(std::floor(x - run.X)) + 1;
   while (keep > 1 && run.X + static_cast<double>(keep - 1) > x) --keep;
-  while (keep < run.Count && run.X + static_cast<double>(keep) <= x) ++keep;
-  TPointRun rest{run.X + static_cast<double>(keep), run.Y, run.Count - keep, true};
-  run.Count = keep;
-  run.Step = keep > 1;
-  if (rest.Count == 1) rest.Step = false;
+  while (keep < run.Count() && run.X + static_cast<double>(keep) <= x) ++keep;
+  const std::int64_t restCount = run.Count() - keep;
+  const TPointRun rest{run.X + static_cast<double>(keep), run.Y, restCount, restCount > 1};
+  run.SetCount(keep);
+  run.SetStep(keep > 1);
   RunList.insert(RunList.begin() + static_cast<std::ptrdiff_t>(next),
                  {TPointRun{x, y, 1, false}, rest});
 }
@@ -99,11 +99,11 @@ void TSeries::AddPointRun(double x0, std::int64_t count, double y) {
     x0 += 1.0;
     if (count == 0) return;
     TPointRun& last = RunList.back();
-    if (last.Step || last.Count == 1) {
-      if (CanStep(last.X, last.Count + count) &&
-          Same(last.X + static_cast<double>(last.Count), x0)) {
-        last.Step = true;
-        last.Count += count;
+    if (last.Step() || last.Count() == 1) {
+      if (CanStep(last.X, last.Count() + count) &&
+          Same(last.X + static_cast<double>(last.Count()), x0)) {
+        last.SetStep(true);
+        last.SetCount(last.Count() + count);
         return;
       }
     }
@@ -114,8 +114,9 @@ void TSeries::AddPointRun(double x0, std::int64_t count, double y) {
 TPoint TSeries::At(std::int64_t index) const {
   if (index < 0 || index >= PointCount) throw std::out_of_range("series point index");
   for (const TPointRun& run : RunList) {
-    if (index < run.Count) return {run.Step ? run.X + static_cast<double>(index) : run.X, run.Y};
-    index -= run.Count;
+    if (index < run.Count())
+      return {run.Step() ? run.X + static_cast<double>(index) : run.X, run.Y};
+    index -= run.Count();
   }
   throw std::out_of_range("series point index");
 }

@@ -21,14 +21,33 @@ struct TPoint {
   double Y = 0;
 };
 
-struct TPointRun {
+// The count and the step flag share one word: the series of a long run hold tens of thousands of
+// runs of one point each (24 bytes a run instead of 32).
+class TPointRun {
+ public:
+  TPointRun() = default;
+  TPointRun(double x, double y, std::int64_t count, bool step)
+      : X(x), Y(y), CountAndStep(Pack(count, step)) {}
+
   double X = 0;
   double Y = 0;
-  std::int64_t Count = 1;
-  bool Step = false;  // points advance by 1 in x; otherwise all Count points are (X, Y)
 
-  double LastX() const { return Step ? X + static_cast<double>(Count - 1) : X; }
+  std::int64_t Count() const { return static_cast<std::int64_t>(CountAndStep >> 1); }
+  // Points advance by 1 in x; otherwise all Count() points are (X, Y).
+  bool Step() const { return (CountAndStep & 1u) != 0; }
+  void SetCount(std::int64_t count) { CountAndStep = Pack(count, Step()); }
+  void SetStep(bool step) { CountAndStep = Pack(Count(), step); }
+
+  double LastX() const { return Step() ? X + static_cast<double>(Count() - 1) : X; }
+
+ private:
+  // A count is at least 1 and far below 2^62 (a series' size is a signed 64-bit number).
+  static std::uint64_t Pack(std::int64_t count, bool step) {
+    return static_cast<std::uint64_t>(count) << 1 | static_cast<std::uint64_t>(step);
+  }
+  std::uint64_t CountAndStep = 2;  // one point, no step
 };
+static_assert(sizeof(TPointRun) == 24);
 
 class TSeries {
  public:
@@ -46,9 +65,12 @@ class TSeries {
 
   template <typename Visit>
   void ForEachPoint(Visit&& visit) const {
-    for (const TPointRun& run : RunList)
-      for (std::int64_t i = 0; i < run.Count; ++i)
-        visit(TPoint{run.Step ? run.X + static_cast<double>(i) : run.X, run.Y});
+    for (const TPointRun& run : RunList) {
+      const std::int64_t count = run.Count();
+      const bool step = run.Step();
+      for (std::int64_t i = 0; i < count; ++i)
+        visit(TPoint{step ? run.X + static_cast<double>(i) : run.X, run.Y});
+    }
   }
 
   // Increased by every change; a view redraws a series only when it moved on.

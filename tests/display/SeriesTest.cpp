@@ -170,10 +170,32 @@ TEST(Series, RepeatedAndEvenlySpacedAppendsShareRuns) {
   EXPECT_EQ(series.Size(), 1001000);
   EXPECT_LE(series.Runs().size(), 2u);
   std::int64_t counted = 0;
-  for (const TPointRun& run : series.Runs()) counted += run.Count;
+  for (const TPointRun& run : series.Runs()) counted += run.Count();
   EXPECT_EQ(counted, series.Size());
   EXPECT_EQ(series.At(999999).X, 999999);
   EXPECT_EQ(series.Last().X, 2000000);
+}
+
+// A run's count shares its word with the step flag: counts beyond 32 bits keep both.
+TEST(Series, RunsOfMoreThanTwoToThe32PointsKeepTheirCountAndStep) {
+  constexpr std::int64_t many = std::int64_t{1} << 40;
+  TSeries series;
+  series.AddPointRun(0, many, 5);
+  series.AddPoint(-1, 7);
+  series.AddPoint(7, 7);  // inside the step run: splits it
+  ASSERT_EQ(series.Runs().size(), 4u);
+  EXPECT_EQ(series.Size(), many + 2);
+  EXPECT_EQ(series.Runs()[1].Count(), 8);
+  EXPECT_TRUE(series.Runs()[1].Step());
+  EXPECT_EQ(series.Runs()[2].Count(), 1);
+  EXPECT_FALSE(series.Runs()[2].Step());
+  EXPECT_EQ(series.Runs()[3].Count(), many - 8);
+  EXPECT_TRUE(series.Runs()[3].Step());
+  EXPECT_EQ(series.Last().X, static_cast<double>(many - 1));
+  EXPECT_EQ(series.At(many + 1).X, static_cast<double>(many - 1));
+  EXPECT_EQ(series.At(9).X, 7);
+  EXPECT_EQ(series.At(9).Y, 7);
+  EXPECT_EQ(series.At(10).X, 8);
 }
 
 TEST(Series, RevisionMovesOnWithEveryChange) {
