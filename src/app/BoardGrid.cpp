@@ -16,8 +16,20 @@ namespace {
 constexpr int BorderReach = 2;  // how near a row's lower border a press starts resizing, pixels
 }  // namespace
 
-TBoardGrid::TBoardGrid(TBoard& board, QWidget* parent)
-    : TBoardGrid(new TBoardModel(board, nullptr), parent) {}
+QKeySequence OpenShortcut() {
+  return QKeySequence(Qt::CTRL | Qt::Key_O);
+}
+
+QKeySequence SaveParametersShortcut() {
+  return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+}
+
+QKeySequence ReplayShortcut() {
+  return QKeySequence(Qt::CTRL | Qt::Key_R);
+}
+
+TBoardGrid::TBoardGrid(TProgram& program, QWidget* parent)
+    : TBoardGrid(new TBoardModel(program, nullptr), parent) {}
 
 TBoardGrid::TBoardGrid(TBoardModel* model, QWidget* parent)
     : TBoardGridView(model, parent), EditableModel(model) {
@@ -27,12 +39,17 @@ TBoardGrid::TBoardGrid(TBoardModel* model, QWidget* parent)
 
 void TBoardGrid::MoveRow(int from, int to) {
   if (!TBoard::IsCell(0, from) || !TBoard::IsCell(0, to)) return;
+  EditableModel->MoveRow(from, to);
+  MoveRowHeight(from, to);
+}
+
+void TBoardGrid::MoveRowHeight(int from, int to) {
+  if (!TBoard::IsCell(0, from) || !TBoard::IsCell(0, to)) return;
   std::vector<int> heights;
   for (int row = 0; row < BoardRows; ++row) heights.push_back(RowHeight(row));
   const int moved = heights[static_cast<std::size_t>(from)];
   heights.erase(heights.begin() + from);
   heights.insert(heights.begin() + to, moved);
-  EditableModel->MoveRow(from, to);
   for (int row = 0; row < BoardRows; ++row)
     SetRowHeight(row, heights[static_cast<std::size_t>(row)]);
 }
@@ -145,9 +162,22 @@ void TBoardGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
 }
 
 void TBoardGrid::contextMenuEvent(QContextMenuEvent* event) {
+  // The shortcuts belong to the window; the menu's items only show them.
   QMenu menu(this);
+  QAction* open = menu.addAction(QStringLiteral("Открыть…"));
+  open->setShortcut(OpenShortcut());
+  QAction* saveRun = menu.addAction(QStringLiteral("Сохранить параметры…"));
+  saveRun->setShortcut(SaveParametersShortcut());
+  QAction* replay = menu.addAction(QStringLiteral("Воспроизвести…"));
+  replay->setShortcut(ReplayShortcut());
+  menu.addSeparator();
   const QAction* restore = menu.addAction(QStringLiteral("Восстановить значения по умолчанию"));
-  if (menu.exec(event->globalPos()) == restore) emit RestoreDefaultsRequested();
+  const QAction* chosen = menu.exec(event->globalPos());
+  if (chosen == nullptr) return;
+  if (chosen == open) emit OpenRequested();
+  if (chosen == saveRun) emit SaveParametersRequested();
+  if (chosen == replay) emit ReplayRequested();
+  if (chosen == restore) emit RestoreDefaultsRequested();
 }
 
 }  // namespace necksim

@@ -2,11 +2,20 @@
 #pragma once
 // The parameter board's editable grid, built on the grid that only shows it: cells of columns 1
 // to 4 are edited in place; a row is moved by dragging its column-0 cell and resized by dragging
-// its lower border there; a right click offers to restore the defaults.
+// its lower border there; a right click offers the window's file commands ("Открыть…",
+// "Сохранить параметры…", "Воспроизвести…") and restoring the defaults.
+
+#include <QKeySequence>
 
 #include "app/BoardGridView.h"
+#include "simulation/Program.h"
 
 namespace necksim {
+
+// The window's shortcuts for the file commands of the board's menu: Ctrl+O, Ctrl+Shift+S, Ctrl+R.
+QKeySequence OpenShortcut();
+QKeySequence SaveParametersShortcut();
+QKeySequence ReplayShortcut();
 
 class TBoardModel;
 
@@ -14,11 +23,14 @@ class TBoardGrid : public TBoardGridView {
   Q_OBJECT
 
  public:
-  TBoardGrid(TBoard& board, QWidget* parent);
+  // Edits go into `program` through its doors (recorded as its actions).
+  TBoardGrid(TProgram& program, QWidget* parent);
 
   TBoardModel* Model() const { return EditableModel; }
   // The board's row `from` goes to position `to`, with its height; the rows between shift by one.
   void MoveRow(int from, int to);
+  // Only the heights follow such a move (the board's row was moved already, by a replay).
+  void MoveRowHeight(int from, int to);
   // Ends an open cell edit, writing its text into the board.
   void CommitEdit();
   // Makes a value cell the current, selected one and gives the grid the focus (the cell whose
@@ -26,6 +38,10 @@ class TBoardGrid : public TBoardGridView {
   void SelectCell(int column, int row);
 
  signals:
+  // The context menu's items; the window carries them out.
+  void OpenRequested();
+  void SaveParametersRequested();
+  void ReplayRequested();
   void RestoreDefaultsRequested();
 
  protected:

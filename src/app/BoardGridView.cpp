@@ -66,7 +66,7 @@ TBoardGridView::TBoardGridView(TBoardModelView* model, QWidget* parent)
   }
   for (int column = 0; column < BoardColumns; ++column)
     setColumnWidth(column, (column == 0 ? 125 : 70) + GridLine);
-  for (int row = 0; row < BoardRows; ++row) SetRowHeight(row, row == 5 ? 15 : 16);
+  SetFirstRowHeights();
   setShowGrid(true);
   setGridStyle(Qt::SolidLine);
   setWordWrap(false);
@@ -86,6 +86,10 @@ int TBoardGridView::RowHeight(int row) const {
 
 void TBoardGridView::SetRowHeight(int row, int height) {
   setRowHeight(row, std::max(height, MinRowHeight) + GridLine);
+}
+
+void TBoardGridView::SetFirstRowHeights() {
+  for (int row = 0; row < BoardRows; ++row) SetRowHeight(row, row == 5 ? 15 : 16);
 }
 
 int TBoardGridView::ColumnWidth(int column) const {

@@ -24,6 +24,8 @@ class TBoardGridView : public QTableView {
   TBoardModelView* Model() const { return BoardModel; }
   int RowHeight(int row) const;
   void SetRowHeight(int row, int height);
+  // The heights the grid is made with: 16 pixels a row, row 5 15.
+  void SetFirstRowHeights();
   int ColumnWidth(int column) const;
   void Sync();
 

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/BoardModel.h"
 
+#include "simulation/Actions.h"
+
 namespace necksim {
 
-TBoardModel::TBoardModel(TBoard& board, QObject* parent)
-    : TBoardModelView(board, parent), Editable(board) {}
+TBoardModel::TBoardModel(TProgram& program, QObject* parent)
+    : TBoardModelView(program.Board, parent), Program(program) {}
 
 bool TBoardModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !index.isValid() || index.column() == 0) return false;
   std::string text = value.toString().toStdString();
   if (text == Board().Cell(index.column(), index.row())) return true;
-  Editable.SetCell(index.column(), index.row(), std::move(text));
+  TypeCell(Program, index.column(), index.row(), std::move(text));
   MarkSeen();
   emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
   return true;
@@ -24,7 +26,7 @@ Qt::ItemFlags TBoardModel::flags(const QModelIndex& index) const {
 
 void TBoardModel::MoveRow(int from, int to) {
   if (!TBoard::IsCell(0, from) || !TBoard::IsCell(0, to) || from == to) return;
-  Editable.MoveRow(from, to);
+  MoveBoardRow(Program, from, to);
   Sync();
 }
 

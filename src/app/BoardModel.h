@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parameter board's editable Qt table model: the read-only model plus editing in place in
-// columns 1 to 4 of every row (column 0 is never edited) and moving whole rows.
+// columns 1 to 4 of every row (column 0 is never edited) and moving whole rows, both through the
+// program's doors, so that the program's actions record them.
 
 #include "app/BoardModelView.h"
+#include "simulation/Program.h"
 
 namespace necksim {
 
@@ -11,7 +13,7 @@ class TBoardModel : public TBoardModelView {
   Q_OBJECT
 
  public:
-  TBoardModel(TBoard& board, QObject* parent);
+  TBoardModel(TProgram& program, QObject* parent);
 
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -20,7 +22,7 @@ class TBoardModel : public TBoardModelView {
   void MoveRow(int from, int to);
 
  private:
-  TBoard& Editable;
+  TProgram& Program;
 };
 
 }  // namespace necksim

@@ -32,6 +32,11 @@ QString AskSavePath(QWidget* parent, const QString& suggested, const QString& fi
       path, chosen.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : chosen);
 }
 
+QString AskOpenPath(QWidget* parent) {
+  return QFileDialog::getOpenFileName(parent, QString(), QString(),
+                                      QStringLiteral("JSON (*.json);;* (*)"));
+}
+
 QString WithFilterExtension(const QString& path, const QString& filter) {
   if (!QFileInfo(path).suffix().isEmpty()) return path;
   const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));

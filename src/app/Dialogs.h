@@ -17,6 +17,8 @@ void ShowInformation(QWidget* parent, const QString& text);
 // A save-file chooser starting at `suggested`; empty when the user cancelled. A name typed
 // without an extension gets the chosen filter's.
 QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter);
+// An open-file chooser for the window's JSON files; empty when the user cancelled.
+QString AskOpenPath(QWidget* parent);
 // `path` with the first extension of `filter` ("PNG (*.png)") appended when it has none.
 QString WithFilterExtension(const QString& path, const QString& filter);
 // The file that could not be written, and why (the system's error text; may be empty).

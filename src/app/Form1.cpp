@@ -6,7 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -48,6 +49,18 @@ bool WasInterrupted(const TPressRecord& press) {
          press.Run->Repeats.back().StopMessage == Texts::StopInterrupted;
 }
 
+// The command host's Begin and End around a scope, End also when the scope is left by a throw.
+class TRunningCommand {
+ public:
+  explicit TRunningCommand(TCommandHost& host) : Host(host) { Host.Begin(); }
+  ~TRunningCommand() { Host.End(); }
+  TRunningCommand(const TRunningCommand&) = delete;
+  TRunningCommand& operator=(const TRunningCommand&) = delete;
+
+ private:
+  TCommandHost& Host;
+};
+
 char LocaleSeparator() {
   return QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.';
 }
@@ -55,8 +68,7 @@ char LocaleSeparator() {
 
 TForm1::TForm1(TProgram& program, QWidget* parent)
     : TForm1View(
-          program, [&program](QWidget* client) { return new TBoardGrid(program.Board, client); },
-          parent),
+          program, [&program](QWidget* client) { return new TBoardGrid(program, client); }, parent),
       Program(program),
       // The grid maker above made the editable grid.
       EditableGrid(static_cast<TBoardGrid*>(TForm1View::StringGrid1())),
@@ -75,11 +87,16 @@ void TForm1::ConnectCommands() {
     if (const auto mode = ModeFromIndex(id); checked && mode) SelectMode(Program, *mode);
   });
   connect(EditableGrid, &TBoardGrid::RestoreDefaultsRequested, this, &TForm1::RestoreDefaults);
-  // "Открыть…" (Ctrl+O) and "Сохранить параметры…" (Ctrl+Shift+S): run files and states.
-  auto* open = new QShortcut(QKeySequence::Open, this);
+  connect(EditableGrid, &TBoardGrid::OpenRequested, this, &TForm1::OpenParameters);
+  connect(EditableGrid, &TBoardGrid::SaveParametersRequested, this, &TForm1::SaveParameters);
+  connect(EditableGrid, &TBoardGrid::ReplayRequested, this, &TForm1::Replay);
+  // "Открыть…" and "Сохранить параметры…": run files and states; "Воспроизвести…": a state.
+  auto* open = new QShortcut(OpenShortcut(), this);
   connect(open, &QShortcut::activated, this, &TForm1::OpenParameters);
-  auto* saveRun = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), this);
+  auto* saveRun = new QShortcut(SaveParametersShortcut(), this);
   connect(saveRun, &QShortcut::activated, this, &TForm1::SaveParameters);
+  auto* replay = new QShortcut(ReplayShortcut(), this);
+  connect(replay, &QShortcut::activated, this, &TForm1::Replay);
   setAcceptDrops(true);
   auto* save = new QShortcut(QKeySequence::Save, this);
   connect(save, &QShortcut::activated, this, &TForm1::SaveState);
@@ -184,11 +201,7 @@ void TForm1::RunCommand(TCommand command) {
   EditableGrid->CommitEdit();  // the command reads what the user typed into an open cell editor
   std::optional<std::string> error;
   {
-    struct TRunning {
-      TCommandHost& Host;
-      ~TRunning() { Host.End(); }
-    } running{*Host};
-    Host->Begin();
+    const TRunningCommand running(*Host);
     error = Press(Program, command, *Host);
   }
   Sync();
@@ -225,13 +238,19 @@ QString TForm1::LoadParametersFrom(const QString& path) {
   }
   EditableGrid->CommitEdit();
   ApplyParameterFile(Program, file);
-  // The selector shows the loaded mode; no item at all for none.
+  ShowMode();
+  EditableGrid->Sync();
+  return {};
+}
+
+void TForm1::ShowMode() {
+  // The load or replay recorded the mode already; a toggled item must not record it again.
+  const QSignalBlocker quiet(ModeChoice());
+  // No item at all for none, which an exclusive group does not allow once an item was checked.
   ModeChoice()->setExclusive(false);
   for (int index = 0; index < 3; ++index)
     ModeItem(index)->setChecked(static_cast<int>(Program.Mode) == index);
   ModeChoice()->setExclusive(true);
-  EditableGrid->Sync();
-  return {};
 }
 
 bool TForm1::SaveParametersTo(const QString& path) const {
@@ -243,8 +262,7 @@ bool TForm1::SaveParametersTo(const QString& path) const {
 
 void TForm1::OpenParameters() {
   if (Host->Running()) return;
-  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                    QStringLiteral("JSON (*.json);;* (*)"));
+  const QString path = AskOpenPath(this);
   if (path.isEmpty()) return;
   if (const QString problem = LoadParametersFrom(path); !problem.isEmpty())
     ShowCommandError(this, problem);
@@ -256,6 +274,143 @@ void TForm1::SaveParameters() {
   const QString path =
       AskSavePath(this, QStringLiteral("necksim-run.json"), QStringLiteral("JSON (*.json)"));
   if (!path.isEmpty() && !SaveParametersTo(path)) ReportSaveFailure(this, path, QString());
+}
+
+namespace {
+// The saved state's actions, or the one line that says why the file cannot be replayed.
+std::optional<TParameterFile> ReadReplayable(const QString& path, QString& problem) {
+  TParameterFile file;
+  try {
+    file = ReadParameterFile(path.toStdString());
+  } catch (const TFileError& error) {
+    problem = QString::fromStdString(error.what());
+    return std::nullopt;
+  }
+  const QString name = QFileInfo(path).fileName();
+  if (!file.IsState)
+    problem = QStringLiteral(
+                  "%1: файл расчёта хранит только параметры; воспроизвести можно "
+                  "сохранённое состояние (Ctrl+S)")
+                  .arg(name);
+  else if (!file.HasActions)
+    problem = QStringLiteral("%1: состояние не содержит действий (actions), воспроизводить нечего")
+                  .arg(name);
+  if (!problem.isEmpty()) return std::nullopt;
+  return file;
+}
+
+QString CommandCaption(TCommand command) {
+  const std::string_view caption = command == TCommand::Heterogeneity ? Texts::BitBtn2Caption
+                                   : command == TCommand::Curve       ? Texts::BitBtn3Caption
+                                                                      : Texts::BitBtn4Caption;
+  return QString::fromUtf8(caption.data(), static_cast<int>(caption.size())).trimmed();
+}
+
+struct TReplayedError {
+  std::size_t Number = 0;  // the action's place in the state, from 1
+  TCommand Command = TCommand::Heterogeneity;
+  QString Text;
+};
+
+// One box for all the replayed presses that ended with an error, the first ones listed.
+QString ReplayErrorsText(const std::vector<TReplayedError>& errors) {
+  constexpr std::size_t Listed = 10;
+  QString text =
+      QStringLiteral("При воспроизведении команды закончились ошибкой (%1):").arg(errors.size());
+  for (std::size_t i = 0; i < errors.size() && i < Listed; ++i)
+    text += QStringLiteral("\nдействие %1, «%2»: %3")
+                .arg(errors[i].Number)
+                .arg(CommandCaption(errors[i].Command), errors[i].Text);
+  if (errors.size() > Listed) text += QStringLiteral("\n…и ещё %1").arg(errors.size() - Listed);
+  return text;
+}
+}  // namespace
+
+QString TForm1::ReplayFrom(const QString& path) {
+  if (Host->Running()) return {};
+  QString problem;
+  const std::optional<TParameterFile> file = ReadReplayable(path, problem);
+  if (file) ReplayActions(file->Actions, file->DecimalSeparator);
+  return problem;
+}
+
+void TForm1::Replay() {
+  if (Host->Running()) return;
+  const QString path = AskOpenPath(this);
+  if (path.isEmpty()) return;
+  QString problem;
+  const std::optional<TParameterFile> file = ReadReplayable(path, problem);
+  if (!file) {
+    ShowCommandError(this, problem);
+    return;
+  }
+  // What the window holds now is replaced; ask only when there is something to lose.
+  if (!Program.Actions.empty()) {
+    const auto answer = QMessageBox::question(
+        this, QString::fromLatin1(ApplicationTitle),
+        QStringLiteral("Воспроизвести сохранённое состояние? Текущие значения таблицы, графики и "
+                       "результаты будут заменены."));
+    if (answer != QMessageBox::Yes) return;
+  }
+  ReplayActions(file->Actions, file->DecimalSeparator);
+}
+
+void TForm1::SyncViews() {
+  Sync();
+  for (TChartWindow* window : ChartWindows()) window->Sync();
+}
+
+bool TForm1::ReplayActions(const std::vector<TAction>& actions, char separator) {
+  if (Host->Running()) return false;
+  EditableGrid->CommitEdit();
+  // Started again exactly as the window starts: the separator, the first activation.
+  ResetProgram(Program, separator);
+  FormActivate(Program);
+  EditableGrid->SetFirstRowHeights();
+  ShowMode();
+  SyncViews();
+
+  const QString title = windowTitle();
+  std::vector<TReplayedError> errors;
+  std::size_t performed = 0;
+  {
+    const TRunningCommand running(*Host);
+    for (const TAction& action : actions) {
+      if (action.Op == TAction::TOp::Press)
+        setWindowTitle(QStringLiteral("%1 (воспроизведение: %2 из %3)")
+                           .arg(title)
+                           .arg(performed + 1)
+                           .arg(actions.size()));
+      const std::optional<std::string> error = PerformAction(Program, action, *Host);
+      ++performed;
+      if (error) errors.push_back({performed, action.Command, QString::fromStdString(*error)});
+      // A moved row keeps its height, as when it is dragged.
+      if (action.Op == TAction::TOp::MoveRow) EditableGrid->MoveRowHeight(action.From, action.To);
+      if (action.Op == TAction::TOp::Press) SyncViews();
+      if (Host->EscPressed() || Host->CloseRequested()) break;
+    }
+  }
+  setWindowTitle(title);
+  ShowMode();
+  SyncViews();
+  const bool stopped = Host->EscPressed();
+  if (Host->CloseRequested()) {
+    close();
+    return false;
+  }
+  if (!errors.empty()) {
+    ShowCommandError(this, ReplayErrorsText(errors));
+    if (const TPressRecord& press = Program.Presses.back(); press.Error && press.ErrorCell)
+      EditableGrid->SelectCell(press.ErrorCell->Column, press.ErrorCell->Row);
+  }
+  if (stopped) {
+    ShowInformation(this, QStringLiteral("Воспроизведение прервано пользователем (выполнено "
+                                         "действий: %1 из %2).")
+                              .arg(performed)
+                              .arg(actions.size()));
+    return false;
+  }
+  return true;
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

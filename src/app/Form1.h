@@ -2,7 +2,9 @@
 #pragma once
 // The interactive main window, TForm1, built on the window that only shows the program: its first
 // activation runs FormActivate, its buttons press commands, the board is edited in place, the
-// mode selector sets the mode, Ctrl+S saves the state, the board's menu restores the defaults.
+// mode selector sets the mode, Ctrl+S saves the state, Ctrl+O and Ctrl+Shift+S load and save
+// parameters, Ctrl+R ("Воспроизвести…") replays a saved state, the board's menu offers these and
+// restores the defaults. Every change goes through the program's doors: a saved state records it.
 
 #include <QPointer>
 #include <vector>
@@ -42,6 +44,16 @@ class TForm1 : public TForm1View {
   QString LoadParametersFrom(const QString& path);
   bool SaveParametersTo(const QString& path) const;
 
+  // "Воспроизвести…" without its file chooser and question: replays the actions of the saved
+  // state at `path` (see ReplayActions). Returns the one-line problem of a file that cannot be
+  // replayed (not a state, no actions, unreadable), the program then unchanged; empty otherwise.
+  QString ReplayFrom(const QString& path);
+  // Starts the program afresh as the window starts it, with `separator`, and performs `actions`
+  // with the command host (busy cursor, the notice board's progress, Esc or a close request stop
+  // the press and the replay), the views following each press. The errors of the replayed
+  // presses are collected into one message box at the end. True when every action was performed.
+  bool ReplayActions(const std::vector<TAction>& actions, char separator);
+
  protected:
   bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -56,6 +68,10 @@ class TForm1 : public TForm1View {
   void RestoreDefaults();
   void OpenParameters();
   void SaveParameters();
+  void Replay();
+  // The selector shows the program's mode (no item for none) without recording a mode action.
+  void ShowMode();
+  void SyncViews();
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 

@@ -88,19 +88,27 @@ TPending Measure(const std::vector<TDrawOp>& ops, std::size_t first, const QFont
 }  // namespace
 
 TPictureView::TPictureView(const TPicture& picture, QWidget* parent)
-    : QWidget(parent), Picture(picture) {
+    : QWidget(parent), Picture(picture), PaintedClears(picture.Clears()) {
   setFixedSize(picture.Width(), picture.Height());
   setFocusPolicy(Qt::NoFocus);
 }
 
 bool TPictureView::Sync() {
   const auto& ops = Picture.Operations();
+  bool cleared = false;
+  if (Picture.Clears() != PaintedClears) {
+    // The program started again: nothing painted so far belongs to the picture any more.
+    PaintedClears = Picture.Clears();
+    Image = QImage();
+    Painted = 0;
+    cleared = true;
+  }
   const qreal ratio = devicePixelRatioF();
   if (!Image.isNull() && Image.devicePixelRatio() != ratio) {
     Image = QImage();  // moved to a screen of another pixel ratio: paint everything anew
     Painted = 0;
   }
-  if (ops.size() <= Painted) return false;
+  if (ops.size() <= Painted) return cleared;
   if (Image.isNull()) {
     Image = QImage(QSize(Picture.Width(), Picture.Height()) * ratio, QImage::Format_RGB32);
     Image.setDevicePixelRatio(ratio);

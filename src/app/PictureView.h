@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QWidget>
 #include <cstddef>
+#include <cstdint>
 
 #include "display/Picture.h"
 
@@ -22,8 +23,9 @@ class TPictureView : public QWidget {
  public:
   TPictureView(const TPicture& picture, QWidget* parent);
 
-  // Paints the operations not yet painted onto the canvas; true when there were any. The widget
-  // itself is not repainted: the caller decides between update() and an immediate repaint().
+  // Paints the operations not yet painted onto the canvas; true when there were any, or when the
+  // picture was cleared since (the canvas then starts anew). The widget itself is not repainted:
+  // the caller decides between update() and an immediate repaint().
   bool Sync();
   std::size_t PaintedCount() const { return Painted; }
   // For tests: how many texts the syncs left out because a later text painted over them.
@@ -49,6 +51,7 @@ class TPictureView : public QWidget {
   QImage Image;
   std::size_t Painted = 0;
   std::size_t LeftOut = 0;
+  std::uint64_t PaintedClears;  // the picture's clear count the canvas belongs to
   bool HelpOffered = false;
 };
 

@@ -26,4 +26,10 @@ void TPicture::TextOut(int x, int y, std::string text) {
   Ops.push_back(std::move(op));
 }
 
+void TPicture::Clear() {
+  Ops.clear();
+  Brush = clWhite;
+  ++ClearCount;
+}
+
 }  // namespace necksim

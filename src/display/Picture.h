@@ -42,11 +42,17 @@ class TPicture {
   // the operations from the count it has already painted.
   const std::vector<TDrawOp>& Operations() const { return Ops; }
 
+  // Forgets every operation and the brush, as a picture made afresh (a program started again).
+  // A view that painted the operations so far counts the clears to know that it must start anew.
+  void Clear();
+  std::uint64_t Clears() const { return ClearCount; }
+
  private:
   int PictureWidth;
   int PictureHeight;
   TColor Brush = clWhite;
   std::vector<TDrawOp> Ops;
+  std::uint64_t ClearCount = 0;
 };
 
 }  // namespace necksim

@@ -59,6 +59,26 @@ void FormActivate(TProgram& program) {
   program.Board.FillDefaults();
 }
 
+void ResetProgram(TProgram& program, char separator) {
+  for (int row = 0; row < BoardRows; ++row)
+    for (int column = 0; column < BoardColumns; ++column) program.Board.SetCell(column, row, {});
+  program.Board.SetDecimalSeparator(separator);
+  program.Random = TRandomSource();
+  program.Profile = TSpecimenProfile();
+  program.Curve = TRelaxationCurve();
+  for (TChart& chart : program.Charts)
+    for (int series = 0; series < chart.SeriesCount(); ++series) chart.ClearSeries(series);
+  program.Image1.Clear();
+  program.Image2.Clear();
+  const TLabels first;
+  for (std::size_t label = 0; label < TLabels::Count; ++label)
+    program.Labels.Set(label, first[label]);
+  program.Mode = TMode::None;
+  program.Presses.clear();
+  program.Actions.clear();
+  program.Activated = false;
+}
+
 void RestoreBoardDefaults(TProgram& program) {
   program.Board.FillDefaults();
   TAction action;

@@ -95,6 +95,13 @@ class TProgram {
 // board's decimal separator. Runs once per program: later calls do nothing.
 void FormActivate(TProgram& program);
 
+// Makes the program again as it is when made, before its first activation, with `separator` as
+// the board's decimal separator: every cell empty, the random source at its start, the stores,
+// charts and pictures empty, the labels' first captions, no mode, no press and no action. A view
+// that compares revisions sees the change: the board's, every series' and the labels' revisions
+// move on and every picture counts a clear (a replay starts the window's program afresh so).
+void ResetProgram(TProgram& program, char separator);
+
 // Writes the captions and defaults again, as the first activation does (the board's context
 // menu); the notice board is left as it is. Recorded as a "defaults" action.
 void RestoreBoardDefaults(TProgram& program);

@@ -3,13 +3,16 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 #include <array>
 #include <fstream>
+#include <memory>
 
 #include "AppTestSupport.h"
 #include "app/BoardGrid.h"
@@ -257,7 +260,54 @@ void TBoardGridTest::RestoreDefaultsAsksAndRewritesTheBoard() {
                          grid->viewport()->mapToGlobal(CellCentre(grid, 1, 1)));
   QApplication::sendEvent(grid->viewport(), &menu);
   QCOMPARE(menus.Menus.size(), std::size_t{1});
-  QCOMPARE(menus.Menus[0], QStringList{"Восстановить значения по умолчанию"});
+  QCOMPARE(menus.Menus[0], (QStringList{"Открыть…", "Сохранить параметры…", "Воспроизвести…", "",
+                                        "Восстановить значения по умолчанию"}));
+}
+
+void TBoardGridTest::MenuItemsAskForTheirCommands() {
+  TShownForm shown;
+  TBoardGrid* grid = shown.Form->StringGrid1();
+  // Only the requests are checked here: the window's file choosers and questions stay closed.
+  QObject::disconnect(grid, nullptr, shown.Form.get(), nullptr);
+  struct TItem {
+    const char* Text;
+    QKeySequence Shortcut;
+    void (TBoardGrid::*Signal)();
+  };
+  const TItem items[] = {
+      {"Открыть…", QKeySequence(QStringLiteral("Ctrl+O")), &TBoardGrid::OpenRequested},
+      {"Сохранить параметры…", QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+       &TBoardGrid::SaveParametersRequested},
+      {"Воспроизвести…", QKeySequence(QStringLiteral("Ctrl+R")), &TBoardGrid::ReplayRequested},
+      {"Восстановить значения по умолчанию", QKeySequence(), &TBoardGrid::RestoreDefaultsRequested},
+  };
+  for (const TItem& item : items) {
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const TItem& any : items) spies.push_back(std::make_unique<QSignalSpy>(grid, any.Signal));
+    QKeySequence shownShortcut;
+    // Clicks the item in the menu once it is up.
+    QTimer picker;
+    connect(&picker, &QTimer::timeout, &picker, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      picker.stop();
+      for (QAction* action : menu->actions())
+        if (action->text() == QString(item.Text)) {
+          shownShortcut = action->shortcut();
+          QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                            menu->actionGeometry(action).center());
+          return;
+        }
+      menu->close();
+    });
+    picker.start(20);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, CellCentre(grid, 1, 1),
+                           grid->viewport()->mapToGlobal(CellCentre(grid, 1, 1)));
+    QApplication::sendEvent(grid->viewport(), &menu);
+    QCOMPARE(shownShortcut, item.Shortcut);
+    for (std::size_t other = 0; other < spies.size(); ++other)
+      QCOMPARE(spies[other]->count(), items[other].Signal == item.Signal ? 1 : 0);
+  }
 }
 
 }  // namespace necksim::testing

@@ -5,7 +5,8 @@
 namespace necksim::testing {
 
 // The parameter board's grid: its defaults and the first-activation rule, its geometry, in-place
-// editing, moving and resizing rows, the fixed column, tool tips and the restore command.
+// editing, moving and resizing rows, the fixed column, tool tips, the menu's commands and the
+// restore command.
 class TBoardGridTest : public QObject {
   Q_OBJECT
 
@@ -19,6 +20,7 @@ class TBoardGridTest : public QObject {
   void DraggingTheLowerBorderResizesTheRow();
   void TipsNameTheParameterAtThePosition();
   void RestoreDefaultsAsksAndRewritesTheBoard();
+  void MenuItemsAskForTheirCommands();
 };
 
 }  // namespace necksim::testing

@@ -18,6 +18,7 @@
 #include "CommandTest.h"
 #include "ExportTest.h"
 #include "LayoutTest.h"
+#include "ReplayTest.h"
 #include "SaveFailureTest.h"
 #include "WindowToolsTest.h"
 #include "WindowViewTest.h"
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
       Class<TCommandTest>("TCommandTest"),         Class<TChartViewTest>("TChartViewTest"),
       Class<TExportTest>("TExportTest"),           Class<TWindowViewTest>("TWindowViewTest"),
       Class<TWindowToolsTest>("TWindowToolsTest"), Class<TScreenTest>("TScreenTest"),
-      Class<TSaveFailureTest>("TSaveFailureTest")};
+      Class<TSaveFailureTest>("TSaveFailureTest"), Class<TWindowReplayTest>("TWindowReplayTest")};
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
     std::vector<std::string> names;
     for (const TTestClass& test : classes) names.emplace_back(test.Name);
