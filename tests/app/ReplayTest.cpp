@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ReplayTest.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QRadioButton>
@@ -51,6 +52,33 @@ std::vector<int> GraphPoints(const TForm1& form, const TProgram& program) {
     for (int series = 0; series < program.Charts[number - 1].SeriesCount(); ++series)
       points.push_back(form.Chart(number)->GraphPointCount(series));
   return points;
+}
+
+json Set(TCellAddress cell, const char* text) {
+  return {{"op", "set"}, {"column", cell.Column}, {"row", cell.Row}, {"text", text}};
+}
+
+json PressOf(const char* command) {
+  return {{"op", "press"}, {"command", command}, {"interrupt", nullptr}};
+}
+
+// A state around its actions only, as the replay reads it (nothing a run writes is read).
+std::string StateOfActions(const json& actions, const char* separator = ".") {
+  json board = json::array();
+  for (int row = 0; row < BoardRows; ++row) board.push_back(json::array({"", "", "", "", ""}));
+  return json{{"format", "necksim-state/1"},
+              {"decimal_separator", separator},
+              {"mode", -1},
+              {"board", board},
+              {"actions", actions}}
+      .dump();
+}
+
+QString WriteStateOfActions(const QTemporaryDir& dir, const char* name, const json& actions,
+                            const char* separator = ".") {
+  const QString path = dir.filePath(QString::fromLatin1(name));
+  std::ofstream(path.toStdString(), std::ios::binary) << StateOfActions(actions, separator);
+  return path;
 }
 
 void Type(TShownForm& shown, TCellAddress cell, const QString& text) {
@@ -152,49 +180,83 @@ void TWindowReplayTest::AWindowStateReplaysInTheBatchAndInTheWindow() {
   QCOMPARE(shown.Form->Image1()->PaintedCount(), shown.Program->Image1.Operations().size());
 }
 
-void TWindowReplayTest::EscStopsTheReplayAtTheEndOfACycle() {
+void TWindowReplayTest::AStopRequestEndsTheReplay_data() {
+  QTest::addColumn<bool>("close");  // a close request of the window instead of Esc
+  QTest::newRow("Esc") << false;
+  QTest::newRow("close request") << true;
+}
+
+void TWindowReplayTest::AStopRequestEndsTheReplay() {
+  QFETCH(bool, close);
   TShownForm shown;
   TForm1& form = *shown.Form;
-  // A state around its actions only: a run that would last over a million cycles, then one more
-  // cell, which the stopped replay never reaches.
-  json board = json::array();
-  for (int row = 0; row < BoardRows; ++row) board.push_back(json::array({"", "", "", "", ""}));
-  const json set = {{"op", "set"}, {"column", 3}, {"row", 7}, {"text", "100000000"}};
-  json state = {
-      {"format", "necksim-state/1"}, {"decimal_separator", "."}, {"mode", -1}, {"board", board}};
-  state["actions"] =
-      json::array({set,
-                   {{"op", "set"}, {"column", 1}, {"row", 7}, {"text", "100"}},
-                   {{"op", "set"}, {"column", 2}, {"row", 7}, {"text", "1e9"}},
-                   {{"op", "press"}, {"command", "heterogeneity"}, {"interrupt", nullptr}},
-                   {{"op", "press"}, {"command", "curve"}, {"interrupt", nullptr}},
-                   {{"op", "press"}, {"command", "execute"}, {"interrupt", nullptr}},
-                   {{"op", "set"}, {"column", 2}, {"row", 1}, {"text", "never"}}});
+  // A run that would last over a million cycles, then one more cell, which the stopped replay
+  // never reaches.
   QTemporaryDir dir;
-  const QString path = dir.filePath(QStringLiteral("long.json"));
-  QVERIFY(std::ofstream(path.toStdString(), std::ios::binary) << state.dump());
+  const QString path = WriteStateOfActions(
+      dir, "long.json",
+      {Set(Cells::CycleLimit, "100000000"), Set(Cells::ElongationTarget, "100"),
+       Set(Cells::NeckRateLimit, "1e9"), PressOf("heterogeneity"), PressOf("curve"),
+       PressOf("execute"), Set(Cells::Heterogeneity, "never")});
 
   bool running = false;
   QTimer::singleShot(150, &form, [&] {
     running = form.CommandRunning();
-    QCoreApplication::postEvent(&form,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        &form, close ? static_cast<QEvent*>(new QCloseEvent)
+                     : new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
   });
   TModalCatcher catcher;
   QCOMPARE(form.ReplayFrom(path), QString());
   QVERIFY(running);
   QVERIFY(!form.CommandRunning());
-  QCOMPARE(catcher.Boxes.size(), std::size_t{1});
-  QCOMPARE(catcher.Boxes[0].Icon, QMessageBox::Information);
-  QVERIFY2(catcher.Boxes[0].Text.contains(QStringLiteral("6 из 7")),
-           qPrintable(catcher.Boxes[0].Text));
-  // The press ended where Esc stopped it, and says so; the last action was not performed.
+  QCOMPARE(QApplication::overrideCursor(), nullptr);
+  // Esc says where the replay stopped; a close request closes the window without a word.
+  QCOMPARE(form.isVisible(), !close);
+  if (close) {
+    QVERIFY(catcher.Boxes.empty());
+  } else {
+    QCOMPARE(catcher.Boxes.size(), std::size_t{1});
+    QCOMPARE(catcher.Boxes[0].Icon, QMessageBox::Information);
+    QVERIFY2(catcher.Boxes[0].Text.contains(QStringLiteral("6 из 7")),
+             qPrintable(catcher.Boxes[0].Text));
+  }
+  // The press ended where the request stopped it and records that; the last action never ran.
   QCOMPARE(shown.Program->Actions.size(), std::size_t{6});
   const TAction& press = shown.Program->Actions.back();
   QVERIFY(press.Interrupt.has_value());
   QCOMPARE(press.Interrupt->Cycle, shown.Program->Presses.back().Run->Repeats.back().LastCycle);
-  QVERIFY(shown.Cell(2, 1) != QStringLiteral("never"));
-  QCOMPARE(shown.Cell(3, 7), QStringLiteral("100000000"));
+  QVERIFY(shown.Cell(Cells::Heterogeneity.Column, Cells::Heterogeneity.Row) != "never");
+  QCOMPARE(shown.Cell(Cells::CycleLimit.Column, Cells::CycleLimit.Row), "100000000");
+}
+
+void TWindowReplayTest::ReplayedErrorsShowInOneBox() {
+  TShownForm shown;
+  QTemporaryDir dir;
+  // The comma from the start: the defaults are written with it, and "2,5" is a number.
+  const QString path = WriteStateOfActions(
+      dir, "errors.json",
+      {Set(Cells::LoadingRate, "x"), PressOf("heterogeneity"), PressOf("curve"), PressOf("execute"),
+       Set(Cells::LoadingRate, "2,5"), Set(Cells::SectionCount, "z"), PressOf("heterogeneity")},
+      ",");
+  TModalCatcher catcher;
+  QCOMPARE(shown.Form->ReplayFrom(path), QString());
+  QCOMPARE(shown.Program->Board.DecimalSeparator(), ',');
+  QCOMPARE(shown.Cell(Cells::ElongationTarget.Column, Cells::ElongationTarget.Row), "0,5");
+  QCOMPARE(catcher.Boxes.size(), std::size_t{1});
+  QCOMPARE(catcher.Boxes[0].Icon, QMessageBox::Critical);
+  const QStringList lines = catcher.Boxes[0].Text.split('\n');
+  QCOMPARE(lines.size(), 3);
+  QVERIFY2(lines[1].startsWith(QStringLiteral("действие 4, «Исполнить»: 'x' is not a valid "
+                                              "floating point value")),
+           qPrintable(lines[1]));
+  QVERIFY2(lines[2].startsWith(QStringLiteral("действие 7, «Неоднородн-ть образца»: 'z' is not "
+                                              "a valid integer value")),
+           qPrintable(lines[2]));
+  // The last press's faulty cell is the current one, as after a pressed button.
+  const QModelIndex current = shown.Form->StringGrid1()->currentIndex();
+  QCOMPARE(QPoint(current.column(), current.row()),
+           QPoint(Cells::SectionCount.Column, Cells::SectionCount.Row));
 }
 
 void TWindowReplayTest::FilesThatCannotBeReplayedChangeNothing() {
@@ -205,24 +267,18 @@ void TWindowReplayTest::FilesThatCannotBeReplayedChangeNothing() {
   WriteStateJson(*shown.Program, before, {"2026-01-01T00:00:00Z", std::nullopt});
 
   QTemporaryDir dir;
-  const std::string board = R"([["","","","",""],["","","","",""],["","","","",""],
-      ["","","","",""],["","","","",""],["","","","",""],["","","","",""],["","","","",""],
-      ["","","","",""],["","","","",""],["","","","",""],["","","","",""]])";
   struct TCase {
     const char* Name;
     std::string Content;
     const char* Mentions;
   };
+  json withoutActions = json::parse(StateOfActions(json::array()));
+  withoutActions.erase("actions");
   const TCase cases[] = {
       {"run.json", R"({"format": "necksim-run/1"})", "файл расчёта"},
-      {"old.json",
-       R"({"format": "necksim-state/1", "decimal_separator": ".", "mode": -1, "board": )" + board +
-           "}",
-       "не содержит действий"},
+      {"old.json", withoutActions.dump(), "не содержит действий"},
       {"cut.json", R"({"format": "necksim-state/1", "actions": [)", "cut.json"},
-      {"odd.json",
-       R"({"format": "necksim-state/1", "decimal_separator": ".", "mode": -1, "board": )" + board +
-           R"(, "actions": [{"op": "defaults"}, {"op": "paste"}]})",
+      {"odd.json", StateOfActions({{{"op", "defaults"}}, {{"op", "paste"}}}),
        "action 2: unknown op 'paste'"},
   };
   for (const TCase& item : cases) {

@@ -6,14 +6,16 @@ namespace necksim::testing {
 
 // The window's actions record and its replay: a state saved from the window after edits, a moved
 // row, a mode, a repeat series and an Esc-stopped run, replayed by the batch program and by
-// "Воспроизвести…", gives the saved state again; Esc stops a replay; a file that cannot be
-// replayed changes nothing.
+// "Воспроизвести…", gives the saved state again; Esc or a close request stops a replay, the errors
+// of its presses show together; a file that cannot be replayed changes nothing.
 class TWindowReplayTest : public QObject {
   Q_OBJECT
 
  private slots:
   void AWindowStateReplaysInTheBatchAndInTheWindow();
-  void EscStopsTheReplayAtTheEndOfACycle();
+  void AStopRequestEndsTheReplay_data();
+  void AStopRequestEndsTheReplay();
+  void ReplayedErrorsShowInOneBox();
   void FilesThatCannotBeReplayedChangeNothing();
 };
 
