@@ -60,7 +60,8 @@ BENCHMARK(BM_WindowLongRun)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 // The window run and the batch run of the same board, timed in turn within every iteration so
 // that load from other processes falls on both; "ratio" is the median of the per-iteration
 // quotients window / batch (the reported time is the window's). The window's time includes the
-// chart views' sync after the command, as a user waits for it.
+// views' sync after the command and the paint it leaves to the event loop, as a user waits for
+// them; the window is painted before the press, as a user sees it.
 void BM_WindowVsBatch(benchmark::State& state) {
   using TClock = std::chrono::steady_clock;
   OffscreenApplication();
@@ -87,8 +88,11 @@ void BM_WindowVsBatch(benchmark::State& state) {
     for (TCommand command : {TCommand::Heterogeneity, TCommand::Curve})
       if (auto error = Press(*batchProgram, command)) state.SkipWithError(error->c_str());
 
+    QApplication::processEvents();  // the window painted, as a user sees it before the press
+
     const auto t0 = TClock::now();
     window->RunCommand(TCommand::Execute);
+    QApplication::processEvents();  // the paint of what the command left to the event loop
     const auto t1 = TClock::now();
     if (auto error = Press(*batchProgram, TCommand::Execute)) state.SkipWithError(error->c_str());
     const auto t2 = TClock::now();

@@ -37,6 +37,10 @@ class TCommandHost final : public QObject, public TRepaintHost {
   bool CloseRequested() const { return CloseWanted; }
 
   void Repaint(const TProgress& progress) override;
+  // Quiet on the cycles whose repaint only counts down to the next clock read (most cycles of a
+  // command): it shows and changes nothing then, and Esc and the close request are plain flags, so
+  // the core runs those cycles as it runs a batch run's.
+  bool RepaintIsQuiet() const override { return Active && UntilClock > 0; }
   bool StopRequested() override { return Esc || CloseWanted; }
 
  protected:

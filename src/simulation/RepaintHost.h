@@ -28,7 +28,8 @@ class TRepaintHost {
   // flag, and whose StopRequested raises none either (a batch run without a progress line). The
   // loading cycle then saves no flags around the repaint and reads the flags once per cycle; for
   // another host it reads them before the repaint too, so that the repaint sees only what a
-  // check at every stored value would have let through.
+  // check at every stored value would have let through. Asked before every cycle's repaint, about
+  // that repaint: a host may be quiet on some cycles only.
   virtual bool RepaintIsQuiet() const { return false; }
   // Asked at the end of every cycle that passed its stop tests; true ends the repeat with the stop
   // message "Расчёт прерван пользователем", and no further repeat runs.

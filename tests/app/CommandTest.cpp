@@ -5,12 +5,16 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>
+#include <cfenv>
+#include <sstream>
 
 #include "AppTestSupport.h"
 #include "app/BoardGrid.h"
 #include "app/ChartView.h"
 #include "app/GlyphButton.h"
 #include "app/PictureView.h"
+#include "io/StateWriter.h"
+#include "simulation/Commands.h"
 
 namespace necksim::testing {
 
@@ -246,6 +250,76 @@ void TCommandTest::PressesSyncOnlyTheSeriesTheyChanged() {
   for (int number = 2; number <= 4; ++number)
     QCOMPARE(form.Chart(number)->RebuildCount(), before[number - 1]);
   for (int series = 0; series < 5; ++series) QVERIFY(form.Chart(1)->GraphPointCount(series) > 0);
+}
+
+// The window's host lets most cycles of a run go as in a batch run (it only counts down to its
+// next clock read); the run's results are the batch run's all the same, also when a fault cuts
+// it short at any step of a cycle.
+void TCommandTest::WindowRunIsTheBatchRun_data() {
+  QTest::addColumn<int>("cycle");  // the cycle with the injected fault; -1: none
+  QTest::addColumn<int>("step");
+  QTest::addColumn<int>("flags");
+  QTest::newRow("no fault") << -1 << 0 << 0;
+  QTest::newRow("loads, overflow") << 1234 << static_cast<int>(TCycleStep::Loads) << FE_OVERFLOW;
+  QTest::newRow("load point, invalid")
+      << 1777 << static_cast<int>(TCycleStep::LoadPoint) << FE_INVALID;
+  QTest::newRow("strain step, division by zero")
+      << 2301 << static_cast<int>(TCycleStep::StrainStep) << FE_DIVBYZERO;
+  QTest::newRow("stop tests, overflow")
+      << 2999 << static_cast<int>(TCycleStep::StopTests) << FE_OVERFLOW;
+}
+
+void TCommandTest::WindowRunIsTheBatchRun() {
+  QFETCH(int, cycle);
+  QFETCH(int, step);
+  QFETCH(int, flags);
+  const auto inject = [&](TProgram& program) {
+    program.CycleChecks.InjectCycle = cycle;
+    program.CycleChecks.InjectStep = static_cast<TCycleStep>(step);
+    program.CycleChecks.InjectFlags = flags;
+  };
+  TShownForm shown;
+  TForm1& form = *shown.Form;
+  SetCells(shown, "3,7=3000;1,7=100;2,7=1e9");
+  inject(*shown.Program);
+  TModalCatcher catcher;  // the error box of a fault
+  for (TCommand command : {TCommand::Heterogeneity, TCommand::Curve, TCommand::Execute})
+    form.RunCommand(command);
+
+  TProgram batch;
+  batch.Board.SetDecimalSeparator(shown.Program->Board.DecimalSeparator());
+  FormActivate(batch);
+  for (const auto& [column, row, text] :
+       {std::tuple{3, 7, "3000"}, std::tuple{1, 7, "100"}, std::tuple{2, 7, "1e9"}})
+    batch.Board.SetCell(column, row, text);
+  inject(batch);
+  for (TCommand command : {TCommand::Heterogeneity, TCommand::Curve, TCommand::Execute})
+    Press(batch, command);
+
+  const TPressRecord& shownPress = shown.Program->Presses.back();
+  const TPressRecord& batchPress = batch.Presses.back();
+  QCOMPARE(shownPress.Command, TCommand::Execute);
+  QCOMPARE(shownPress.Error, batchPress.Error);
+  QCOMPARE(shownPress.Error.has_value(), cycle >= 0);
+  QCOMPARE(catcher.Boxes.size(), std::size_t{cycle >= 0 ? 1u : 0u});
+  QCOMPARE(shownPress.Run->Repeats.size(), batchPress.Run->Repeats.size());
+  for (std::size_t k = 0; k < batchPress.Run->Repeats.size(); ++k) {
+    QCOMPARE(shownPress.Run->Repeats[k].LastCycle, batchPress.Run->Repeats[k].LastCycle);
+    QCOMPARE(shownPress.Run->Repeats[k].StopMessage, batchPress.Run->Repeats[k].StopMessage);
+  }
+  for (int number = 0; number < 4; ++number) {
+    std::ostringstream shownCsv, batchCsv;
+    WriteChartCsv(shown.Program->Charts[number], shownCsv);
+    WriteChartCsv(batch.Charts[number], batchCsv);
+    QVERIFY2(shownCsv.str() == batchCsv.str(), qPrintable(QString("Chart%1").arg(number + 1)));
+  }
+  const auto texts = [](const TPicture& picture) {
+    std::vector<std::string> all;
+    for (const TDrawOp& op : picture.Operations()) all.push_back(op.Text);
+    return all;
+  };
+  QVERIFY(texts(shown.Program->Image2) == texts(batch.Image2));
+  QCOMPARE(form.Image2()->PaintedCount(), shown.Program->Image2.Operations().size());
 }
 
 }  // namespace necksim::testing
