@@ -27,16 +27,29 @@ def long_run(cycles):
 
 
 def run_once(program, arguments):
-    """Wall time in ms and peak resident memory in KiB of one whole process."""
+    """Wall time in ms of one whole process."""
     with open(os.devnull, "wb") as null:
         actions = [(os.POSIX_SPAWN_DUP2, null.fileno(), 1), (os.POSIX_SPAWN_DUP2, null.fileno(), 2)]
         start = time.perf_counter()
         pid = os.posix_spawn(program, [program] + arguments, os.environ, file_actions=actions)
-        _, status, usage = os.wait4(pid, 0)
+        _, status, _ = os.wait4(pid, 0)
         elapsed = (time.perf_counter() - start) * 1000
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{program} {' '.join(arguments)} failed")
-    return elapsed, usage.ru_maxrss
+    return elapsed
+
+
+def peak_memory(program, arguments):
+    """Peak resident memory in KiB of one whole process, as /usr/bin/time reports it.
+
+    Not the ru_maxrss of a process this script spawns: a spawned (or forked) child starts from
+    the interpreter's memory, and its peak counts the interpreter's resident set (12 to 15 MB)
+    whenever that is larger than the program's own. /usr/bin/time forks from its own small
+    process, so the figure is the program's."""
+    with tempfile.NamedTemporaryFile("r") as report:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, program] + arguments,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return int(report.read().split()[-1])
 
 
 def interleaved(programs, arguments, runs):
@@ -46,7 +59,7 @@ def interleaved(programs, arguments, runs):
         run_once(program, arguments)
     for _ in range(runs):
         for program in programs:
-            times[program].append(run_once(program, arguments)[0])
+            times[program].append(run_once(program, arguments))
     return {program: statistics.median(values) for program, values in times.items()}
 
 
@@ -84,13 +97,13 @@ def main():
         print(line)
 
     for program in programs:
-        memory = max(run_once(program, long_run(1000000))[1] for _ in range(3))
+        memory = max(peak_memory(program, long_run(1000000)) for _ in range(3))
         print(f"  peak memory, 10^6-cycle batch run, {program}: {memory} KiB")
 
     with tempfile.TemporaryDirectory() as scratch:
         png = os.path.join(scratch, "png")
         os.mkdir(png)
-        print(f"  --png of the default run: {run_once(necksim, DEFAULT_RUN + ['--png', png])[0]:.1f}")
+        print(f"  --png of the default run: {run_once(necksim, DEFAULT_RUN + ['--png', png]):.1f}")
 
     results = bench(options.build, "BM_LongRunVsBare|BM_CurvePress|BM_WindowVsBatch",
                     options.repetitions)
