@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -41,14 +42,19 @@ class TQuietHost final : public TRepaintHost {
   int Cycles = 0;
 };
 
-// A host that looks at what it would paint: per repaint the cycle, the charts' and labels'
-// revisions, the points of the series a cycle draws and the notice board's operations. Its
-// painting raises every fault flag, as a window's may.
+// A host that looks at what it would paint at every `every`-th repaint: the cycle, the charts'
+// and labels' revisions, the points of the series a cycle draws and the notice board's
+// operations; that painting raises every fault flag, as a window's may. The repaints between
+// only count, and the host says they are quiet, as the window does between its clock reads.
 class TWatchingHost final : public TRepaintHost {
  public:
-  TWatchingHost(const TProgram& program, int budget) : Program(program), Budget(budget) {}
+  TWatchingHost(const TProgram& program, int budget, int every)
+      : Program(program), Budget(budget), Every(every) {}
+  bool RepaintIsQuiet() const override { return (Cycles + 1) % Every != 0; }
   void Repaint(const TProgress& progress) override {
+    const bool quiet = RepaintIsQuiet();
     ++Cycles;
+    if (quiet) return;
     std::ostringstream seen;
     seen << progress.RepeatIndex << ' ' << progress.Cycle << ' ' << progress.CycleLimit;
     for (const TChart& chart : Program.Charts) seen << ' ' << chart.Revision();
@@ -66,6 +72,7 @@ class TWatchingHost final : public TRepaintHost {
  private:
   const TProgram& Program;
   int Budget;
+  int Every;
   int Cycles = 0;
 };
 
@@ -93,14 +100,22 @@ std::string StateOf(const TProgram& program) {
   return out.str();
 }
 
+// The hosts the cycles run under: `watch` 0 is a quiet host, 1 one that watches every repaint,
+// k one that watches every k-th and is quiet between.
+const int Hosts[] = {0, 1, 3};
+
+std::string HostName(int watch) {
+  return watch == 0 ? "quiet" : watch == 1 ? "watched" : "watched every " + std::to_string(watch);
+}
+
 // Heterogeneity, curve and Execute with the given checks; the first two must succeed.
-TOutcome RunPresses(const TCells& cells, TMode mode, const TCycleChecks& checks, bool watch,
+TOutcome RunPresses(const TCells& cells, TMode mode, const TCycleChecks& checks, int watch,
                     int budget = 1 << 30) {
   auto program = MakeProgram(cells, mode);
   TOutcome outcome;
   TQuietHost quiet(budget);
-  TWatchingHost watching(*program, budget);
-  TRepaintHost& host = watch ? static_cast<TRepaintHost&>(watching) : quiet;
+  TWatchingHost watching(*program, budget, std::max(watch, 1));
+  TRepaintHost& host = watch > 0 ? static_cast<TRepaintHost&>(watching) : quiet;
   for (TCommand command : {TCommand::Heterogeneity, TCommand::Curve})
     if (auto error = Press(*program, command, host)) ADD_FAILURE() << *error;
   program->CycleChecks = checks;
@@ -114,7 +129,7 @@ TOutcome RunPresses(const TCells& cells, TMode mode, const TCycleChecks& checks,
 
 // The once-per-cycle checks against the reference, both under the same board and injection;
 // returns the once-per-cycle outcome.
-TOutcome ExpectSameAsReference(const TCells& cells, TMode mode, TCycleChecks checks, bool watch,
+TOutcome ExpectSameAsReference(const TCells& cells, TMode mode, TCycleChecks checks, int watch,
                                int budget = 1 << 30) {
   checks.EveryStore = false;
   const TOutcome once = RunPresses(cells, mode, checks, watch, budget);
@@ -182,10 +197,9 @@ TEST_P(TInjectedFaultTest, StateAndRepaintsAreTheStoreByStoreOnes) {
   for (TMode mode : {TMode::None, TMode::Measure}) {
     const TCells& cells = mode == TMode::Measure ? ProbeBoard : TCells{};
     for (int cycle : {1, 37, diameterCycle, 777, 800, 1000, 250, 17, 18}) {
-      for (bool watch : {false, true}) {
+      for (int watch : Hosts) {
         SCOPED_TRACE(std::string(c.Name) + " at cycle " + std::to_string(cycle) +
-                     (mode == TMode::Measure ? ", m, E, A mode" : "") +
-                     (watch ? ", watched" : ", quiet"));
+                     (mode == TMode::Measure ? ", m, E, A mode, " : ", ") + HostName(watch));
         TCycleChecks checks;
         checks.InjectCycle = cycle;
         checks.InjectStep = c.Step;
@@ -229,11 +243,11 @@ TEST(TInjectedFaultMessageTest, TheFirstCheckNamesTheFault) {
   }
 }
 
-// Without a fault the single check changes nothing either, in every mode, quiet or watched.
+// Without a fault the single check changes nothing either, in every mode, under every host.
 TEST(TCycleFaultReplayTest, FaultFreeRunsAreTheStoreByStoreOnes) {
   for (TMode mode : AllModes)
-    for (bool watch : {false, true}) {
-      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + (watch ? " watched" : " quiet"));
+    for (int watch : Hosts) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + ", " + HostName(watch));
       const TCells& cells = mode == TMode::Measure ? ProbeBoard : TCells{};
       ExpectSameAsReference(cells, mode, {}, watch);
     }
@@ -273,7 +287,7 @@ TEST(TCycleFaultReplayTest, NaturalFaultsOnExtremeBoards) {
     auto stores = MakeProgram(cells, mode);
     if (Press(*stores, TCommand::Heterogeneity) || Press(*stores, TCommand::Curve)) continue;
     SCOPED_TRACE("board " + std::to_string(board));
-    const bool watch = board % 3 == 0;
+    const int watch = Hosts[board % 3];
     const TOutcome once = ExpectSameAsReference(cells, mode, {}, watch, 3000);
     if (once.Error && once.Error->find("loating point") != std::string::npos) {
       ++faulted;
