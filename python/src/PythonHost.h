@@ -28,6 +28,9 @@ class TPythonHost final : public TRepaintHost {
 
   // Runs with the floating-point flags saved around it, so the handlers cannot fault the press.
   void Repaint(const TProgress& progress) override;
+  // Quiet on the cycles whose repaint only counts down to the next signal check (all but one in
+  // CheckInterval): the core runs those as in a batch run.
+  bool RepaintIsQuiet() const override { return Interrupted || (Cycles + 1) % CheckInterval != 0; }
   bool StopRequested() override { return Interrupted || Stop.load(std::memory_order_relaxed); }
 
   // With the interpreter lock held: puts the kept exception back as the current Python error and
