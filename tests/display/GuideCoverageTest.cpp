@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "display/BoardCells.h"
 #include "display/ChartStyle.h"
@@ -31,15 +32,23 @@ bool HasWord(const std::string& text, std::string_view word) {
   return false;
 }
 
+// Appends instead of `"x" + std::string(...)`, which g++ 12 at -O3 warns about wrongly
+// (-Wrestrict on the inlined copy).
+std::string Enclosed(std::string_view before, std::string_view text, std::string_view after) {
+  std::string result(before);
+  result.append(text).append(after);
+  return result;
+}
+
 class TGuideCoverageTest : public testing::TestWithParam<const char*> {};
 
 TEST_P(TGuideCoverageTest, DescribesEveryValueCell) {
   const std::string guide = ReadGuide(GetParam());
   ASSERT_FALSE(guide.empty()) << GetParam();
   for (const TBoardCell& cell : BoardCells) {
-    EXPECT_NE(guide.find("`" + std::string(cell.Name) + "`"), std::string::npos)
+    EXPECT_NE(guide.find(Enclosed("`", cell.Name, "`")), std::string::npos)
         << GetParam() << " lacks the name " << cell.Name;
-    EXPECT_NE(guide.find("| " + std::string(cell.Caption) + " |"), std::string::npos)
+    EXPECT_NE(guide.find(Enclosed("| ", cell.Caption, " |")), std::string::npos)
         << GetParam() << " lacks the caption of " << cell.Name << ": " << cell.Caption;
   }
 }
