@@ -123,6 +123,28 @@ def test_a_thread_with_other_float_control_gets_the_same_bits(x87, mxcsr):
     assert after[0] == x87 and after[1] & ~0x3F == mxcsr
 
 
+@pytest.mark.parametrize("x87,mxcsr", [(0x027F, 0x1F80), (0x037F, 0x9FC0), (0x0373, 0x1980)])
+def test_a_sweep_called_with_other_float_control_gets_the_same_table(x87, mxcsr):
+    # The sweep's own threads start with the caller's control; a failing point (a fault) and the
+    # taking of its rows included.
+    import pandas as pd
+
+    grid = {"SectionCount": [40, 1], "Heterogeneity": [30, 60]}
+    reference = necksim.sweep(grid, mode="mea", jobs=2)
+
+    def work():
+        necksim._necksim.set_float_control(x87, mxcsr)
+        try:
+            return necksim.sweep(grid, mode="mea", jobs=2), necksim._necksim.float_control()
+        finally:
+            necksim._necksim.set_float_control(0x037F, 0x1F80)
+
+    table, after = in_thread(work)
+    pd.testing.assert_frame_equal(table, reference, check_exact=True)
+    assert table["Error"].notna().any()
+    assert after[0] == x87 and after[1] & ~0x3F == mxcsr
+
+
 def test_a_failing_press_restores_the_float_control():
     # 53 bits, and the traps of the faults the command reports unmasked: the command must still
     # see them as flags, not as a signal.
