@@ -178,6 +178,9 @@ void TChartView::SetUpPlot() {
     Plot->plotLayout()->addElement(row, 0, foot);
   }
 
+  // The legend is never shown, yet every replot's layout would measure its entries (a text
+  // layout of each series name): the graphs get none.
+  Plot->setAutoAddPlottableToLegend(false);
   for (const TSeriesStyle& series : style.Series) {
     QCPGraph* graph = Plot->addGraph();
     graph->setName(QString::fromUtf8(series.Name.data(), static_cast<int>(series.Name.size())));
