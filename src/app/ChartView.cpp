@@ -149,6 +149,10 @@ void TChartView::SetUpPlot() {
   // A replot draws into the plot's buffers and leaves the screen to the event loop, which paints
   // the window once after a command, all its views together, instead of once for every chart.
   Plot->setPlottingHint(QCP::phImmediateRefresh, false);
+  // All layers share one paint buffer. The overlay layer (where only the zoom rectangle is drawn)
+  // would otherwise have a buffer of its own, which every replot clears and every paint blends
+  // over the whole plot while it is empty; a zoom drag now replots the whole plot instead.
+  Plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
   for (QCPAxis* axis : {Plot->xAxis, Plot->yAxis}) {
     axis->setTickLabelFont(font);
