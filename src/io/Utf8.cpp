@@ -5,10 +5,9 @@ namespace necksim {
 
 namespace {
 constexpr std::string_view Replacement = "\xEF\xBF\xBD";
+}  // namespace
 
-// The length of the well-formed sequence at `at`, or the negated length of the maximal subpart
-// of an ill-formed one (at least 1).
-int SequenceLength(std::string_view text, std::size_t at) {
+int Utf8SequenceLength(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
   if (lead < 0x80) return 1;
@@ -34,11 +33,10 @@ int SequenceLength(std::string_view text, std::size_t at) {
   }
   return length;
 }
-}  // namespace
 
 bool IsValidUtf8(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
-    const int length = SequenceLength(text, at);
+    const int length = Utf8SequenceLength(text, at);
     if (length < 0) return false;
     at += static_cast<std::size_t>(length);
   }
@@ -50,7 +48,7 @@ std::string ValidUtf8(std::string_view text) {
   std::string result;
   result.reserve(text.size() + 8);
   for (std::size_t at = 0; at < text.size();) {
-    const int length = SequenceLength(text, at);
+    const int length = Utf8SequenceLength(text, at);
     if (length > 0) {
       result.append(text.substr(at, static_cast<std::size_t>(length)));
       at += static_cast<std::size_t>(length);

@@ -14,4 +14,8 @@ std::string ValidUtf8(std::string_view text);
 
 bool IsValidUtf8(std::string_view text);
 
+// The length of the well-formed sequence at `text[at]` (1 to 4), or the negated length of the
+// maximal subpart of an ill-formed one (at least 1). `at` must be below text.size().
+int Utf8SequenceLength(std::string_view text, std::size_t at);
+
 }  // namespace necksim
