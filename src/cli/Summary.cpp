@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Version.h"
-#include "io/ResultsTable.h"
 #include "platform/TextConversion.h"
+#include "simulation/RunRecord.h"
 
 namespace necksim {
 
@@ -39,18 +39,16 @@ void Quoted(std::ostream& out, const char* indent, const std::string& text) {
   out << indent << '"' << text << "\"\n";
 }
 
-void WriteRepeat(std::ostream& out, const TRepeatRecord& repeat,
-                 const std::optional<std::string>& pressError) {
+void WriteRepeat(std::ostream& out, const TRepeatRecord& repeat) {
   out << "  repeat " << repeat.RepeatIndex << ": loading rate " << General(repeat.LoadingRate)
       << " 1/s, temperature factor " << General(repeat.TemperatureFactor) << ", time step "
       << General(repeat.TimeStep) << " s\n";
   out << "    last cycle " << repeat.LastCycle << ", elongation " << Elongation(repeat.Elongation)
       << '\n';
-  const std::optional<std::string_view> code = StopCodeOf(repeat.StopMessage, pressError);
-  if (code) out << "    stopped: " << *code << '\n';
+  if (repeat.StopCode) out << "    stopped: " << StopCodeName(*repeat.StopCode) << '\n';
   if (repeat.StopMessage)
     Quoted(out, "      ", *repeat.StopMessage);
-  else if (!code)
+  else if (!repeat.StopCode)
     out << "    cut short by the error\n";
 }
 
@@ -78,7 +76,7 @@ void WriteSummary(const TProgram& program, std::ostream& out) {
     const TRunRecord& run = *press.Run;
     out << "  steady-strain index " << run.SteadyStrainIndex << ", reference load "
         << Load(run.ReferenceLoad) << '\n';
-    for (const TRepeatRecord& repeat : run.Repeats) WriteRepeat(out, repeat, press.Error);
+    for (const TRepeatRecord& repeat : run.Repeats) WriteRepeat(out, repeat);
     for (const TProbeRecord& probe : run.Probes) WriteProbe(out, probe);
   }
   const TSpecimenProfile& profile = program.Profile;

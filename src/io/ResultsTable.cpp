@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "io/ResultsTable.h"
 
-#include "display/Texts.h"
 #include "io/JsonWriter.h"
 #include "platform/CommandError.h"
 #include "simulation/Program.h"
@@ -77,19 +76,6 @@ std::vector<TResultColumn> ResultColumns(const std::vector<std::string>& sweptNa
   if (mode == TMode::Measure) add(MeaColumns);
   add(IdentityColumns);
   return columns;
-}
-
-std::optional<std::string_view> StopCodeOf(const std::optional<std::string>& stopMessage,
-                                           const std::optional<std::string>& /*pressError*/) {
-  if (!stopMessage) return std::nullopt;
-  static constexpr std::pair<std::string_view, std::string_view> codes[] = {
-      {Texts::StopCycleLimit, "cycle_limit"},       {Texts::StopNeckStrain, "neck_strain"},
-      {Texts::StopThickStrain, "small_strain"},     {Texts::StopNeckRate, "neck_rate"},
-      {Texts::StopElongation, "elongation_target"}, {Texts::StopInterrupted, "interrupted"},
-  };
-  for (const auto& [message, code] : codes)
-    if (*stopMessage == message) return code;
-  return std::nullopt;
 }
 
 std::vector<TResultRow> ResultRows(const TProgram& program, std::int64_t point,

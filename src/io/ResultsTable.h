@@ -58,13 +58,6 @@ std::vector<TResultRow> ResultRows(const TProgram& program, std::int64_t point,
                                    const std::vector<TSweptValue>& swept,
                                    const TSweepIdentity& identity = {});
 
-// The stop code of a repeat: cycle_limit, neck_strain, small_strain, neck_rate,
-// elongation_target, interrupted, or none for a repeat an error cut short. An interruption is a
-// stop message of its own, so the press error decides nothing; it stays in the signature for
-// the callers.
-std::optional<std::string_view> StopCodeOf(const std::optional<std::string>& stopMessage,
-                                           const std::optional<std::string>& pressError);
-
 // CSV after RFC 4180: comma-separated, CRLF line ends, a field quoted when it holds a comma, a
 // quote, CR or LF (quotes doubled); numbers with '.' in their shortest round-trip form, an empty
 // value as an empty field. UTF-8 without BOM.

@@ -11,7 +11,6 @@
 #include <sstream>
 
 #include "display/BoardCells.h"
-#include "display/Texts.h"
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
 
@@ -177,26 +176,6 @@ TEST(TResultsTableTest, ARepeatCutShortHasNoStopCode) {
   EXPECT_TRUE(Empty(rows[0][Index(columns, "StopMessage")]));
   EXPECT_EQ(Int(rows[0][Index(columns, "LastCycle")]), 1);
   EXPECT_EQ(Str(rows[0][Index(columns, "Error")]), *program->Presses.back().Error);
-}
-
-TEST(TResultsTableTest, StopCodes) {
-  const std::optional<std::string> none;
-  const struct {
-    std::optional<std::string> Message, Error;
-    std::optional<std::string_view> Code;
-  } cases[] = {
-      {std::string(Texts::StopCycleLimit), none, "cycle_limit"},
-      {std::string(Texts::StopNeckStrain), none, "neck_strain"},
-      {std::string(Texts::StopThickStrain), none, "small_strain"},
-      {std::string(Texts::StopNeckRate), none, "neck_rate"},
-      {std::string(Texts::StopElongation), none, "elongation_target"},
-      {std::string(Texts::StopInterrupted), none, "interrupted"},
-      // An error cuts the repeat short without a stop message, whatever it says.
-      {none, std::string("Расчёт прерван пользователем."), std::nullopt},
-      {none, std::string("Floating point overflow."), std::nullopt},
-      {none, none, std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(StopCodeOf(c.Message, c.Error), c.Code);
 }
 
 TEST(TResultsTableTest, CsvIsRfc4180WithShortestNumbers) {
