@@ -16,22 +16,8 @@
 namespace necksim {
 
 namespace {
-std::vector<std::string> CsvFileNames(const TProgram& program) {
-  std::vector<std::string> names;
-  for (const TChart& chart : program.Charts)
-    names.push_back(std::string(chart.Style().Name) + ".csv");
-  names.push_back("series.csv");
-  return names;
-}
-
 void Check(int error, const std::string& path) {
   if (error != 0) throw std::invalid_argument(CannotWrite(path, error));
-}
-
-void CheckDirectory(const std::string& directory, const std::vector<std::string>& names) {
-  std::string failed;
-  const int error = CheckOutputDirectory(directory, names, failed);
-  Check(error, failed);
 }
 
 bool Report(const std::vector<TWriteFailure>& failures, std::ostream& err) {
@@ -47,7 +33,18 @@ void CheckOutputFileOrThrow(const std::string& path) {
 
 void CheckOutputDirectoryOrThrow(const std::string& directory,
                                  const std::vector<std::string>& names) {
-  CheckDirectory(directory, names);
+  std::string failed;
+  const int error = CheckOutputDirectory(directory, names, failed);
+  Check(error, failed);
+}
+
+std::vector<TOutputFile> ChartCsvFiles(const TProgram& program) {
+  std::vector<TOutputFile> files;
+  for (const TChart& chart : program.Charts)
+    files.push_back({std::string(chart.Style().Name) + ".csv",
+                     [&chart](std::ostream& stream) { WriteChartCsv(chart, stream); }});
+  files.push_back({"series.csv", [](std::ostream& stream) { WriteSeriesCsv(stream); }});
+  return files;
 }
 
 void CheckBatchOutputs(const TBatchOptions& options, bool canRender) {
@@ -57,9 +54,11 @@ void CheckBatchOutputs(const TBatchOptions& options, bool canRender) {
   if (options.SaveRunPath) CheckOutputFileOrThrow(*options.SaveRunPath);
   if (options.CsvDirectory) {
     const auto blank = std::make_unique<TProgram>();  // the chart names, fixed by the styles
-    CheckDirectory(*options.CsvDirectory, CsvFileNames(*blank));
+    std::vector<std::string> names;
+    for (const TOutputFile& file : ChartCsvFiles(*blank)) names.push_back(file.Name);
+    CheckOutputDirectoryOrThrow(*options.CsvDirectory, names);
   }
-  if (options.PngDirectory) CheckDirectory(*options.PngDirectory, PngFileNames);
+  if (options.PngDirectory) CheckOutputDirectoryOrThrow(*options.PngDirectory, PngFileNames);
 }
 
 bool WriteBatchOutputs(const TBatchOptions& options, const TProgram& program, std::ostream& out,
@@ -81,16 +80,9 @@ bool WriteBatchOutputs(const TBatchOptions& options, const TProgram& program, st
     if (const int error = WriteOutputFile(*options.SaveRunPath, write); error != 0)
       written = Report({{*options.SaveRunPath, error}}, err);
   }
-  if (options.CsvDirectory) {
-    std::vector<TOutputFile> files;
-    const std::vector<std::string> names = CsvFileNames(program);
-    for (std::size_t index = 0; index < program.Charts.size(); ++index)
-      files.push_back({names[index], [&program, index](std::ostream& stream) {
-                         WriteChartCsv(program.Charts[index], stream);
-                       }});
-    files.push_back({names.back(), [](std::ostream& stream) { WriteSeriesCsv(stream); }});
-    written = Report(WriteDirectoryFiles(*options.CsvDirectory, files), err) && written;
-  }
+  if (options.CsvDirectory)
+    written =
+        Report(WriteDirectoryFiles(*options.CsvDirectory, ChartCsvFiles(program)), err) && written;
   if (options.PngDirectory) {
     std::vector<TRenderedImage> images;
     if (const std::string problem = renderer(program, images); !problem.empty()) {

@@ -9,6 +9,7 @@
 
 #include "cli/BatchOptions.h"
 #include "cli/Renderer.h"
+#include "io/AtomicFile.h"
 
 namespace necksim {
 
@@ -22,6 +23,10 @@ void CheckBatchOutputs(const TBatchOptions& options, bool canRender);
 void CheckOutputFileOrThrow(const std::string& path);
 void CheckOutputDirectoryOrThrow(const std::string& directory,
                                  const std::vector<std::string>& names);
+
+// The files --csv writes: Chart1.csv .. Chart4.csv of `program` and series.csv (a sweep's point
+// directories hold the same). The writers refer to `program`, which must outlive them.
+std::vector<TOutputFile> ChartCsvFiles(const TProgram& program);
 
 // Writes every output asked; "-" as the JSON goes to `out`. One line on `err` for each file that
 // could not be written; after a failure the other outputs are still attempted. True when every

@@ -15,12 +15,12 @@
 #include <ostream>
 #include <thread>
 
+#include "cli/BatchOutputs.h"
 #include "cli/BatchScript.h"
 #include "cli/ExitStatus.h"
 #include "cli/ResultsFile.h"
 #include "cli/SweepSignals.h"
 #include "io/AtomicFile.h"
-#include "io/SeriesTable.h"
 #include "io/StateWriter.h"
 #include "simulation/Actions.h"
 
@@ -70,13 +70,8 @@ std::string WritePointFiles(const TSweepPlan& plan, std::int64_t point, const TP
     if (error != 0) return "cannot write '" + path + "': " + std::strerror(error);
   }
   if (plan.PointCsv) {
-    std::vector<TOutputFile> files;
-    for (const TChart& chart : program.Charts)
-      files.push_back({std::string(chart.Style().Name) + ".csv",
-                       [&chart](std::ostream& stream) { WriteChartCsv(chart, stream); }});
-    files.push_back({"series.csv", [](std::ostream& stream) { WriteSeriesCsv(stream); }});
     const std::vector<TWriteFailure> failures =
-        WriteDirectoryFiles((directory / name).string(), files);
+        WriteDirectoryFiles((directory / name).string(), ChartCsvFiles(program));
     if (!failures.empty())
       return "cannot write '" + failures.front().Path +
              "': " + std::strerror(failures.front().Error);
