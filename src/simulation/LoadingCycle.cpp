@@ -311,33 +311,44 @@ bool ExactCycle(TRunState& run, TProgram& program, TRepaintHost& host, const TPr
   return BackOfCycle<true>(run, program, direct, inject);
 }
 
-// The cycle with one flag read at its end, for a host whose repaint shows and changes nothing.
-// After a fault (or an error thrown while unchecked values may have been wrong) the cycle is put
-// back and run store by store; the repaint, which shows nothing, is not called a second time.
-// `committed`: the unchecked cycle stood, so the flags are clear when it returns.
-bool QuietCycle(TRunState& run, TProgram& program, TRepaintHost& host, const TProgress& progress,
-                const TInjection& inject, bool& committed) {
+// Runs `part` (a stretch of the cycle with plain rounding, its effects kept in the
+// TDeferredEffects it is given) and shows what it kept when it ended without an error and with
+// no flag raised. Otherwise the run is put back as it was before `part` and the flags cleared, for
+// the caller to run the stretch again store by store; returns whether `part` stood.
+template <typename TPart>
+bool TryUnchecked(TRunState& run, TPart&& part) {
   const TCycleSnapshot snapshot(run);
   TDeferredEffects deferred;
-  bool goesOn = false;
   bool replay = false;
   try {
-    FrontOfCycle<false>(run, program, deferred, inject);
-    host.Repaint(progress);
-    goesOn = BackOfCycle<false>(run, program, deferred, inject);
+    part(deferred);
   } catch (...) {
     replay = true;
   }
   if (!replay && RaisedFaults() == 0) {
-    // Series changes and texts raise no fault flag on the finite values of a fault-free cycle,
-    // so the flags stay clear for the next cycle.
     deferred.Apply(run);
-    committed = true;
-    return goesOn;
+    return true;
   }
   deferred.Drop();
   snapshot.Restore(run);
   ClearFaults();
+  return false;
+}
+
+// The cycle with one flag read at its end, for a host whose repaint shows and changes nothing.
+// After a fault (or an error thrown while unchecked values may have been wrong) the cycle is put
+// back and run store by store; the repaint, which shows nothing, is not called a second time.
+// `committed`: the unchecked cycle stood, so the flags are clear when it returns (series changes
+// and texts raise no fault flag on the finite values of a fault-free cycle).
+bool QuietCycle(TRunState& run, TProgram& program, TRepaintHost& host, const TProgress& progress,
+                const TInjection& inject, bool& committed) {
+  bool goesOn = false;
+  committed = TryUnchecked(run, [&](TDeferredEffects& deferred) {
+    FrontOfCycle<false>(run, program, deferred, inject);
+    host.Repaint(progress);
+    goesOn = BackOfCycle<false>(run, program, deferred, inject);
+  });
+  if (committed) return goesOn;
   TDirectEffects direct;
   FrontOfCycle<true>(run, program, direct, inject);
   return BackOfCycle<true>(run, program, direct, inject);
@@ -348,30 +359,15 @@ bool QuietCycle(TRunState& run, TProgram& program, TRepaintHost& host, const TPr
 // the repaint keeps one value, and is checked store by store.
 bool ShownCycle(TRunState& run, TProgram& program, TRepaintHost& host, const TProgress& progress,
                 const TInjection& inject) {
-  {
-    const TCycleSnapshot snapshot(run);
-    TDeferredEffects deferred;
-    bool replay = false;
-    try {
-      FrontOfCycle<false>(run, program, deferred, inject);
-    } catch (...) {
-      replay = true;
-    }
-    if (!replay && RaisedFaults() == 0) {
-      deferred.Apply(run);
-    } else {
-      deferred.Drop();
-      snapshot.Restore(run);
-      ClearFaults();
-      TDirectEffects direct;
-      FrontOfCycle<true>(run, program, direct, inject);
-    }
-  }
+  TDirectEffects direct;
+  if (!TryUnchecked(run, [&](TDeferredEffects& deferred) {
+        FrontOfCycle<false>(run, program, deferred, inject);
+      }))
+    FrontOfCycle<true>(run, program, direct, inject);
   {
     TSavedFaults saved;
     host.Repaint(progress);
   }
-  TDirectEffects direct;
   return BackOfCycle<true>(run, program, direct, inject);
 }
 }  // namespace
