@@ -6,6 +6,9 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "display/Texts.h"
 #include "platform/Arithmetic.h"
@@ -242,59 +245,39 @@ bool ProbeMayRun(const TRunState& run) {
   return CheckedMod(static_cast<std::int64_t>(run.Cycle) + 1, period) == 0;
 }
 
+// The fields of the run a cycle changes outside the section copies. The loads need no copy:
+// every cycle computes all of them before it reads one.
+template <typename TRun>
+auto CycleFields(TRun& run) {
+  return std::tie(run.PeakLoad, run.PeakLoadCycle, run.PlotInterval, run.NeckPlasticStrain,
+                  run.NeckStepped, run.LoadSum, run.MaxLoad, run.MinLoad, run.LoadDeficit,
+                  run.LoadSpread, run.MaxLoadSection, run.MinLoadSection, run.Elongation, run.Cycle,
+                  run.CycleLimit);
+}
+
+// The values of the fields `fields` refers to.
+template <typename... T>
+std::tuple<std::remove_const_t<T>...> ValuesOf(const std::tuple<T&...>& fields) {
+  return fields;
+}
+
 // What a cycle changes of the run outside the section copies, and which copies were current.
 struct TCycleSnapshot {
   explicit TCycleSnapshot(const TRunState& run)
       : Rate(run.StrainRate.CurrentCopy()),
         Elastic(run.ElasticStrain.CurrentCopy()),
         Plastic(run.PlasticStrain.CurrentCopy()),
-        PeakLoad(run.PeakLoad),
-        PeakLoadCycle(run.PeakLoadCycle),
-        PlotInterval(run.PlotInterval),
-        NeckPlasticStrain(run.NeckPlasticStrain),
-        NeckStepped(run.NeckStepped),
-        LoadSum(run.LoadSum),
-        MaxLoad(run.MaxLoad),
-        MinLoad(run.MinLoad),
-        LoadDeficit(run.LoadDeficit),
-        LoadSpread(run.LoadSpread),
-        MaxLoadSection(run.MaxLoadSection),
-        MinLoadSection(run.MinLoadSection),
-        Elongation(run.Elongation),
-        Cycle(run.Cycle),
-        CycleLimit(run.CycleLimit) {}
+        Fields(ValuesOf(CycleFields(run))) {}
 
-  // The loads need no copy: every cycle computes all of them before it reads one.
   void Restore(TRunState& run) const {
     run.StrainRate.MakeCurrent(Rate);
     run.ElasticStrain.MakeCurrent(Elastic);
     run.PlasticStrain.MakeCurrent(Plastic);
-    run.PeakLoad = PeakLoad;
-    run.PeakLoadCycle = PeakLoadCycle;
-    run.PlotInterval = PlotInterval;
-    run.NeckPlasticStrain = NeckPlasticStrain;
-    run.NeckStepped = NeckStepped;
-    run.LoadSum = LoadSum;
-    run.MaxLoad = MaxLoad;
-    run.MinLoad = MinLoad;
-    run.LoadDeficit = LoadDeficit;
-    run.LoadSpread = LoadSpread;
-    run.MaxLoadSection = MaxLoadSection;
-    run.MinLoadSection = MinLoadSection;
-    run.Elongation = Elongation;
-    run.Cycle = Cycle;
-    run.CycleLimit = CycleLimit;
+    CycleFields(run) = Fields;
   }
 
   unsigned Rate, Elastic, Plastic;
-  double PeakLoad;
-  std::int32_t PeakLoadCycle, PlotInterval;
-  double NeckPlasticStrain;
-  bool NeckStepped;
-  double LoadSum, MaxLoad, MinLoad, LoadDeficit, LoadSpread;
-  std::int32_t MaxLoadSection, MinLoadSection;
-  double Elongation;
-  std::int32_t Cycle, CycleLimit;
+  decltype(ValuesOf(CycleFields(std::declval<TRunState&>()))) Fields;
 };
 
 // The cycle as the model's rules write it: every kept value checked.
