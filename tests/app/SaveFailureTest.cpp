@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SaveFailureTest.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -12,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "../support/FileSizeLimit.h"
 #include "AppTestSupport.h"
 #include "app/ChartView.h"
 #include "app/GlyphButton.h"
@@ -20,27 +18,7 @@
 namespace necksim::testing {
 
 namespace {
-// A file-size limit for the test process, SIGXFSZ ignored: every write past it fails with EFBIG,
-// as on a full disk. Root writes everywhere, so this is how a test run as root meets a file that
-// cannot be written.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &Saved);
-    Previous = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = Saved;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &Saved);
-    ::signal(SIGXFSZ, Previous);
-  }
-
- private:
-  rlimit Saved{};
-  sighandler_t Previous;
-};
+using support::TFileSizeLimit;
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);

@@ -7,8 +7,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <cctype>
 
@@ -16,10 +14,12 @@
 
 #include "IoTestDir.h"
 #include "io/FdStream.h"
+#include "support/FileSizeLimit.h"
 
 namespace necksim {
 namespace {
 
+using support::TFileSizeLimit;
 using testing::ReadFile;
 using testing::TIoTestDir;
 using testing::WriteFile;
@@ -34,27 +34,6 @@ mode_t Mode(const std::string& path) {
   EXPECT_EQ(::stat(path.c_str(), &info), 0);
   return info.st_mode & 07777;
 }
-
-// A file-size limit for the test's own process, SIGXFSZ ignored, so that writes past it fail with
-// EFBIG as on a nearly full disk.
-class TFileSizeLimit {
- public:
-  explicit TFileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &Saved);
-    Previous = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = Saved;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~TFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &Saved);
-    ::signal(SIGXFSZ, Previous);
-  }
-
- private:
-  rlimit Saved{};
-  sighandler_t Previous;
-};
 
 TEST(TAtomicFileTest, NewFileGetsTheUsualModeAndNoTemporaryStays) {
   TIoTestDir dir;
