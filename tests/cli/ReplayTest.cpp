@@ -11,11 +11,13 @@
 #include "io/StateWriter.h"
 #include "simulation/Actions.h"
 #include "simulation/Commands.h"
+#include "support/StopAfter.h"
 
 namespace necksim {
 namespace {
 
 using nlohmann::json;
+using support::TStopAfter;
 using testing_support::ReadWhole;
 using testing_support::RunBatchDriver;
 using testing_support::TBatchResult;
@@ -96,17 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "--press", "heterogeneity", "--press", "curve"},
                      1}),
     [](const ::testing::TestParamInfo<TBatchScript>& item) { return item.param.Name; });
-
-// Asks to stop after a number of cycles, as Esc, a close request or Ctrl+C would.
-class TStopAfter final : public TRepaintHost {
- public:
-  explicit TStopAfter(int cycles) : Left(cycles) {}
-  void Repaint(const TProgress&) override {}
-  bool StopRequested() override { return --Left <= 0; }
-
- private:
-  int Left;
-};
 
 // A state as the window writes one: rows moved, the defaults restored, a repeat series
 // stopped in its second repeat, the comma separator, no command line.
