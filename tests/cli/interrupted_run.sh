@@ -53,16 +53,23 @@ signal_while_writing INT 130 no
 grep -qx "necksim: cannot write 'state.json': Interrupted system call" err.txt ||
   fail "SIGINT while writing: no line for the file: $(cat err.txt)"
 
+# signal_during_run SIGNAL EXPECTED-STATUS: the signal half a second into the run, over a previous
+# state.json; leaves the exit status in $status
+signal_during_run() {
+  local signal=$1 expected=$2
+  echo previous >state.json
+  "$necksim" "${long[@]}" 2>err.txt &
+  local pid=$!
+  sleep 0.5
+  kill "-$signal" "$pid"
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq "$expected" ] || fail "SIG$signal during the run: exit $status, not $expected"
+}
+
 # SIGINT during the run: the press stops with the interruption as its stop text, and the state of
 # what ran is written.
-echo previous >state.json
-"$necksim" "${long[@]}" 2>err.txt &
-pid=$!
-sleep 0.5
-kill -INT "$pid"
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 130 ] || fail "SIGINT during the run: exit $status, not 130"
+signal_during_run INT 130
 interrupted="Расчёт прерван пользователем"
 jq -e --arg text "$interrupted" '.presses[2].run.repeats[-1].StopMessage == $text' state.json \
   >/dev/null || fail "SIGINT during the run: the state of the stopped run was not written"
@@ -81,14 +88,7 @@ cmp -s <(jq -c "$provenance" state.json) <(jq -c "$provenance" replayed.json) ||
 echo "ok: the interrupted run replayed to the same state"
 
 # SIGTERM during the run: nothing is written.
-echo previous >state.json
-"$necksim" "${long[@]}" 2>err.txt &
-pid=$!
-sleep 0.5
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 143 ] || fail "SIGTERM during the run: exit $status, not 143"
+signal_during_run TERM 143
 [ "$(cat state.json)" = previous ] || fail "SIGTERM during the run: the previous file changed"
 echo "ok: SIGTERM during the run: exit $status"
 
