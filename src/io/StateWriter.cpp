@@ -27,6 +27,18 @@ void ValueOrNull(TJsonWriter& json, const std::optional<T>& value) {
     json.String(*value);
 }
 
+// A board: BoardRows arrays of BoardColumns texts, `text(column, row)` each.
+template <typename TTextAt>
+void WriteBoard(TJsonWriter& json, const TTextAt& text) {
+  json.BeginArray();
+  for (int row = 0; row < BoardRows; ++row) {
+    json.BeginArray();
+    for (int column = 0; column < BoardColumns; ++column) json.String(text(column, row));
+    json.EndArray();
+  }
+  json.EndArray();
+}
+
 void WriteRun(TJsonWriter& json, const TRunRecord& run) {
   json.BeginObject();
   json.Key("SteadyStrainIndex");
@@ -181,14 +193,9 @@ void WriteActions(TJsonWriter& json, const std::vector<TAction>& actions) {
         break;
       case TAction::TOp::Load:
         json.Key("board");
-        json.BeginArray();
-        for (int row = 0; row < BoardRows; ++row) {
-          json.BeginArray();
-          for (int column = 0; column < BoardColumns; ++column)
-            json.String(action.Board.at(row * BoardColumns + column));
-          json.EndArray();
-        }
-        json.EndArray();
+        WriteBoard(json, [&action](int column, int row) -> const std::string& {
+          return action.Board.at(row * BoardColumns + column);
+        });
         json.Key("mode");
         json.String(ModeName(action.Mode));
         json.Key("decimal_separator");
@@ -263,14 +270,9 @@ void WriteStateJson(const TProgram& program, std::ostream& out, const TProvenanc
   json.String(ModeName(program.Mode));
 
   json.Key("board");
-  json.BeginArray();
-  for (int row = 0; row < BoardRows; ++row) {
-    json.BeginArray();
-    for (int column = 0; column < BoardColumns; ++column)
-      json.String(program.Board.Cell(column, row));
-    json.EndArray();
-  }
-  json.EndArray();
+  WriteBoard(json, [&program](int column, int row) -> const std::string& {
+    return program.Board.Cell(column, row);
+  });
 
   json.Key("presses");
   json.BeginArray();
