@@ -214,9 +214,8 @@ int MergeResultsFiles(const std::string& output, const std::vector<std::string>&
     }
 
     // Each table is in grid order: a merge of sorted lists, checked as it goes.
-    const TRecord* identity = nullptr;
+    std::optional<TRecord> identity;  // the first row's sweep
     std::string identityFile;
-    TRecord first;
     std::int64_t expected = 0;
     // Written to a temporary that only a complete merge puts in place.
     TResultsFile file(output);
@@ -225,8 +224,7 @@ int MergeResultsFiles(const std::string& output, const std::vector<std::string>&
           static_cast<const TCsvReader&>(*sources.front().Reader).Header);
     auto check = [&](const TRecord& record, const TTableReader& reader) {
       if (!identity) {
-        first = record;
-        identity = &first;
+        identity = record;
         identityFile = reader.Name();
       } else if (record.SweepId != identity->SweepId ||
                  record.SweepPoints != identity->SweepPoints) {
@@ -264,9 +262,9 @@ int MergeResultsFiles(const std::string& output, const std::vector<std::string>&
     }
   } catch (const TRefusal& refusal) {
     err << "necksim: --merge-results: " << refusal.what() << '\n';
-    return 2;
+    return ExitUsageError;
   }
-  return 0;
+  return ExitSuccess;
 }
 
 }  // namespace necksim
