@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "BatchTestSupport.h"
 #include "cli/BatchDriver.h"
 #include "cli/ExitStatus.h"
 #include "io/FdStream.h"
@@ -19,16 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TResult {
-  int Status;
-  std::string Out, Err;
-};
-
-TResult RunDriver(const std::vector<std::string>& arguments) {
-  std::ostringstream out, err;
-  const int status = RunBatch(arguments, out, err);
-  return {status, out.str(), err.str()};
-}
+using TResult = testing_support::TBatchResult;
+using testing_support::RunBatchDriver;
 
 TEST(TExitStatusTest, OneRuleInItsOrder) {
   struct TRow {
@@ -45,35 +38,35 @@ TEST(TExitStatusTest, OneRuleInItsOrder) {
 }
 
 TEST(TBatchOutputTest, PressErrorIsOneLineOnStandardErrorAlways) {
-  const TResult result = RunDriver({"--set", "1,3=x", "--press", "execute"});
+  const TResult result = RunBatchDriver({"--set", "1,3=x", "--press", "execute"});
   EXPECT_EQ(result.Status, 1);
   EXPECT_TRUE(result.Out.empty());
   EXPECT_EQ(result.Err,
             "necksim: execute: 'x' is not a valid floating point value. (cell 1,3 LoadingRate)\n");
   // A fault of the arithmetic names no cell.
-  const TResult fault = RunDriver({"--press", "execute"});
+  const TResult fault = RunBatchDriver({"--press", "execute"});
   EXPECT_EQ(fault.Status, 1);
   EXPECT_EQ(fault.Err, "necksim: execute: Floating point division by zero.\n");
 }
 
 TEST(TBatchOutputTest, UserTextInAnErrorIsEscaped) {
   const TResult result =
-      RunDriver({"--set", "1,3=\x1B]0;title\x07\xC2\x9B\\", "--press", "execute"});
+      RunBatchDriver({"--set", "1,3=\x1B]0;title\x07\xC2\x9B\\", "--press", "execute"});
   EXPECT_EQ(result.Status, 1);
   EXPECT_EQ(result.Err,
             "necksim: execute: '\\x1B]0;title\\x07\\u009B\\' is not a valid floating point "
             "value. (cell 1,3 LoadingRate)\n");
-  const TResult usage = RunDriver({"--mode", "\x1B[2J"});
+  const TResult usage = RunBatchDriver({"--mode", "\x1B[2J"});
   EXPECT_EQ(usage.Status, 2);
   EXPECT_EQ(usage.Err, "necksim: unknown mode '\\x1B[2J' (none, rate, temperature, mea)\n");
 }
 
 TEST(TBatchOutputTest, SummaryGoesToStandardErrorWhenTheJsonIsOnStandardOutput) {
-  const TResult result = RunDriver({"--press", "heterogeneity", "--json", "-", "--summary"});
+  const TResult result = RunBatchDriver({"--press", "heterogeneity", "--json", "-", "--summary"});
   EXPECT_EQ(result.Status, 0);
   EXPECT_EQ(nlohmann::json::parse(result.Out)["presses"].size(), 1u);  // the JSON alone
   EXPECT_NE(result.Err.find("heterogeneity: ok"), std::string::npos) << result.Err;
-  const TResult plain = RunDriver({"--press", "heterogeneity", "--summary"});
+  const TResult plain = RunBatchDriver({"--press", "heterogeneity", "--summary"});
   EXPECT_NE(plain.Out.find("heterogeneity: ok"), std::string::npos);
   EXPECT_TRUE(plain.Err.empty());
 }
@@ -112,7 +105,7 @@ TEST_P(TOutputUsageTest, OneLineAndNothingCreated) {
   std::vector<std::string> arguments = {"--csv", csv.string(), "--set",
                                         "1,3=x", "--press",    "execute"};
   arguments.insert(arguments.end(), GetParam().Arguments.begin(), GetParam().Arguments.end());
-  const TResult result = RunDriver(arguments);
+  const TResult result = RunBatchDriver(arguments);
   EXPECT_EQ(result.Status, 2);
   EXPECT_TRUE(result.Out.empty());
   EXPECT_EQ(result.Err, GetParam().Line + "\n");

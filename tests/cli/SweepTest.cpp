@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "BatchTestSupport.h"
 #include "cli/BatchDriver.h"
 #include "cli/SweepGrid.h"
 #include "cli/SweepPlan.h"
@@ -22,16 +23,8 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using TArguments = std::vector<std::string>;
 
-struct TResult {
-  int Status;
-  std::string Out, Err;
-};
-
-TResult RunNecksim(const TArguments& arguments) {
-  std::ostringstream out, err;
-  const int status = RunBatch(arguments, out, err);
-  return {status, out.str(), err.str()};
-}
+using TResult = testing_support::TBatchResult;
+using testing_support::RunBatchDriver;
 
 class TSweepTest : public ::testing::Test {
  protected:
@@ -103,7 +96,7 @@ TEST_F(TSweepTest, EveryRowIsTheSingleRunsValuesBitForBit) {
     SCOPED_TRACE(mode.Mode);
     const std::string results = Path("r-" + mode.Mode + ".jsonl");
     const TArguments script = Join(Join({"--mode", mode.Mode}, mode.Base), Presses);
-    const TResult sweep = RunNecksim(Join(
+    const TResult sweep = RunBatchDriver(Join(
         script, {"--sweep", "Heterogeneity=" + mode.Heterogeneity[0] + ";" + mode.Heterogeneity[1],
                  "--sweep", "3,5=" + mode.YoungModulus[0] + ";" + mode.YoungModulus[1], "--results",
                  results, "--jobs", "3"}));
@@ -118,7 +111,7 @@ TEST_F(TSweepTest, EveryRowIsTheSingleRunsValuesBitForBit) {
       TArguments single = Join({"--mode", mode.Mode}, mode.Base);
       single = Join(single, {"--set", "2,1=" + heterogeneity, "--set", "3,5=" + young});
       single = Join(single, Presses);
-      const TResult batch = RunNecksim(Join(single, {"--json", "-"}));
+      const TResult batch = RunBatchDriver(Join(single, {"--json", "-"}));
       const json state = json::parse(batch.Out);
       const json& execute = state["presses"][2];
       json firstError;
@@ -184,30 +177,30 @@ TEST_F(TSweepTest, TheTableIsTheSameWhateverTheThreadsAndShards) {
                                 {"--sweep", "Heterogeneity=0:60:4", "--sweep",
                                  "LoadingRate=0.5:2:3:log", "--sweep", "SectionCount=10;40"});
   const std::string reference = Path("jobs1.csv");
-  ASSERT_EQ(RunNecksim(Join(sweep, {"--results", reference, "--jobs", "1"})).Status, 0);
+  ASSERT_EQ(RunBatchDriver(Join(sweep, {"--results", reference, "--jobs", "1"})).Status, 0);
   const std::string table = Read(reference);
   ASSERT_EQ(std::count(table.begin(), table.end(), '\n'), 1 + 24 * 2);
   for (const std::string& jobs : TArguments{"2", std::to_string(AvailableProcessors()), "64"}) {
     const std::string path = Path("jobs" + jobs + ".csv");
-    ASSERT_EQ(RunNecksim(Join(sweep, {"--results", path, "--jobs", jobs})).Status, 0);
+    ASSERT_EQ(RunBatchDriver(Join(sweep, {"--results", path, "--jobs", jobs})).Status, 0);
     EXPECT_EQ(Read(path), table) << "--jobs " << jobs;
   }
   for (const std::string format : {"csv", "jsonl"}) {
     const std::string whole = Path("whole." + format);
-    ASSERT_EQ(RunNecksim(Join(sweep, {"--results", whole})).Status, 0);
+    ASSERT_EQ(RunBatchDriver(Join(sweep, {"--results", whole})).Status, 0);
     for (int shards : {1, 3, 5, 30}) {
       SCOPED_TRACE(format + ", " + std::to_string(shards) + " shards");
       TArguments merge = {"--merge-results", Path("merged." + format)};
       for (int i = 0; i < shards; ++i) {
         const std::string part = Path("part" + std::to_string(i) + "." + format);
-        ASSERT_EQ(RunNecksim(Join(sweep, {"--results", part, "--shard",
-                                          std::to_string(i) + "/" + std::to_string(shards)}))
+        ASSERT_EQ(RunBatchDriver(Join(sweep, {"--results", part, "--shard",
+                                              std::to_string(i) + "/" + std::to_string(shards)}))
                       .Status,
                   0);
         merge.push_back(part);
       }
       std::reverse(merge.begin() + 2, merge.end());  // the order of the files does not matter
-      const TResult merged = RunNecksim(merge);
+      const TResult merged = RunBatchDriver(merge);
       ASSERT_EQ(merged.Status, 0) << merged.Err;
       EXPECT_EQ(Read(Path("merged." + format)), Read(whole));
     }
@@ -217,14 +210,14 @@ TEST_F(TSweepTest, TheTableIsTheSameWhateverTheThreadsAndShards) {
 TEST_F(TSweepTest, ThreadsInheritingAnotherPrecisionGiveTheSameTable) {
   const TArguments sweep = Join(Presses, {"--sweep", "Heterogeneity=10;46", "--sweep",
                                           "LoadingRate=0.3:1.7:3", "--jobs", "2"});
-  ASSERT_EQ(RunNecksim(Join(sweep, {"--results", Path("plain.csv")})).Status, 0);
+  ASSERT_EQ(RunBatchDriver(Join(sweep, {"--results", Path("plain.csv")})).Status, 0);
   // The workers inherit the x87 control word of the thread that starts the sweep: 53-bit
   // precision here. Each press sets the model's own.
   int status = -1;
   std::thread caller([&] {
     unsigned short precision53 = 0x027F;
     asm volatile("fldcw %0" : : "m"(precision53));
-    status = RunNecksim(Join(sweep, {"--results", Path("double.csv")})).Status;
+    status = RunBatchDriver(Join(sweep, {"--results", Path("double.csv")})).Status;
   });
   caller.join();
   ASSERT_EQ(status, 0);
@@ -234,15 +227,16 @@ TEST_F(TSweepTest, ThreadsInheritingAnotherPrecisionGiveTheSameTable) {
 TEST_F(TSweepTest, MergeRefusesTablesThatDoNotMakeOneSweep) {
   const TArguments sweep = Join(Presses, {"--sweep", "Heterogeneity=10;20;30;40"});
   for (int i = 0; i < 2; ++i)
-    ASSERT_EQ(RunNecksim(Join(sweep, {"--results", Path("p" + std::to_string(i) + ".csv"),
-                                      "--shard", std::to_string(i) + "/2"}))
+    ASSERT_EQ(RunBatchDriver(Join(sweep, {"--results", Path("p" + std::to_string(i) + ".csv"),
+                                          "--shard", std::to_string(i) + "/2"}))
                   .Status,
               0);
-  ASSERT_EQ(RunNecksim(Join(Presses, {"--sweep", "Heterogeneity=10;20;30;41", "--results",
-                                      Path("other.csv"), "--shard", "1/2"}))
+  ASSERT_EQ(RunBatchDriver(Join(Presses, {"--sweep", "Heterogeneity=10;20;30;41", "--results",
+                                          Path("other.csv"), "--shard", "1/2"}))
                 .Status,
             0);
-  ASSERT_EQ(RunNecksim(Join(sweep, {"--results", Path("p0.jsonl"), "--shard", "0/2"})).Status, 0);
+  ASSERT_EQ(RunBatchDriver(Join(sweep, {"--results", Path("p0.jsonl"), "--shard", "0/2"})).Status,
+            0);
   const struct {
     TArguments Inputs;
     std::string Says;
@@ -257,7 +251,7 @@ TEST_F(TSweepTest, MergeRefusesTablesThatDoNotMakeOneSweep) {
   for (const auto& c : cases) {
     TArguments merge = {"--merge-results", Path("out.csv")};
     for (const std::string& input : c.Inputs) merge.push_back(Path(input));
-    const TResult result = RunNecksim(merge);
+    const TResult result = RunBatchDriver(merge);
     EXPECT_EQ(result.Status, 2) << c.Says;
     EXPECT_NE(result.Err.find(c.Says), std::string::npos) << result.Err;
     EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
@@ -266,7 +260,7 @@ TEST_F(TSweepTest, MergeRefusesTablesThatDoNotMakeOneSweep) {
   // A table whose sweep stopped early.
   std::ofstream(Path("p1.csv"), std::ios::app) << "# incomplete: 1 of 2\r\n";
   const TResult incomplete =
-      RunNecksim({"--merge-results", Path("out.csv"), Path("p0.csv"), Path("p1.csv")});
+      RunBatchDriver({"--merge-results", Path("out.csv"), Path("p0.csv"), Path("p1.csv")});
   EXPECT_EQ(incomplete.Status, 2);
   EXPECT_NE(incomplete.Err.find("stopped early"), std::string::npos) << incomplete.Err;
 }
@@ -309,7 +303,7 @@ TEST_F(TSweepTest, BadSweepsAreUsageErrorsBeforeAnythingRuns) {
     TArguments arguments = Join(Presses, c.Arguments);
     if (std::find(arguments.begin(), arguments.end(), "--results") == arguments.end())
       arguments = Join(arguments, {"--results", results});
-    const TResult result = RunNecksim(arguments);
+    const TResult result = RunBatchDriver(arguments);
     EXPECT_EQ(result.Status, 2) << c.Says;
     EXPECT_NE(result.Err.find(c.Says), std::string::npos) << result.Err;
     EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
@@ -328,7 +322,7 @@ TEST_F(TSweepTest, BadSweepsAreUsageErrorsBeforeAnythingRuns) {
        "cannot write"},
   };
   for (const auto& c : scripts) {
-    const TResult result = RunNecksim(c.Arguments);
+    const TResult result = RunBatchDriver(c.Arguments);
     EXPECT_EQ(result.Status, 2) << c.Says;
     EXPECT_NE(result.Err.find(c.Says), std::string::npos) << result.Err;
   }
@@ -357,29 +351,31 @@ TEST_F(TSweepTest, RangesEndExactlyAndAreTypedWithTheBoardsSeparator) {
 
 TEST_F(TSweepTest, ACommaSeparatorSweepEqualsTheCommaBatchRun) {
   const std::string results = Path("comma.jsonl");
-  ASSERT_EQ(RunNecksim(Join(Presses, {"--decimal-separator", ",", "--sweep",
-                                      "LoadingRate=0,5:1,5:2", "--results", results}))
+  ASSERT_EQ(RunBatchDriver(Join(Presses, {"--decimal-separator", ",", "--sweep",
+                                          "LoadingRate=0,5:1,5:2", "--results", results}))
                 .Status,
             0);
   const std::vector<json> rows = ReadJsonLines(results);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0]["LoadingRate"], "0,5");
-  const json state = json::parse(RunNecksim(Join({"--decimal-separator", ",", "--set", "1,3=0,5"},
-                                                 Join(Presses, {"--json", "-"})))
-                                     .Out);
+  const json state =
+      json::parse(RunBatchDriver(Join({"--decimal-separator", ",", "--set", "1,3=0,5"},
+                                      Join(Presses, {"--json", "-"})))
+                      .Out);
   EXPECT_EQ(rows[0]["Elongation"].get<double>(),
             state["presses"][2]["run"]["repeats"][0]["Elongation"].get<double>());
 }
 
 TEST_F(TSweepTest, PointDirectoryHoldsEachPointsStateAndCharts) {
   const std::string points = Path("points");
-  ASSERT_EQ(RunNecksim(Join(Presses, {"--sweep", "Heterogeneity=10;46", "--results", Path("r.csv"),
-                                      "--point-dir", points, "--point-outputs", "json,csv"}))
-                .Status,
-            0);
+  ASSERT_EQ(
+      RunBatchDriver(Join(Presses, {"--sweep", "Heterogeneity=10;46", "--results", Path("r.csv"),
+                                    "--point-dir", points, "--point-outputs", "json,csv"}))
+          .Status,
+      0);
   const json state = json::parse(Read(points + "/point-0000001.json"));
   const json single =
-      json::parse(RunNecksim(Join({"--set", "2,1=46"}, Join(Presses, {"--json", "-"}))).Out);
+      json::parse(RunBatchDriver(Join({"--set", "2,1=46"}, Join(Presses, {"--json", "-"}))).Out);
   for (const char* key : {"board", "presses", "profile", "charts", "labels", "notice_board"})
     EXPECT_EQ(state[key], single[key]) << key;
   for (const char* chart : {"Chart1", "Chart2", "Chart3", "Chart4"})
@@ -395,17 +391,17 @@ TEST_F(TSweepTest, PointDirectoryHoldsEachPointsStateAndCharts) {
 TEST_F(TSweepTest, TheResultsTableIsWrittenLikeEveryOtherOutput) {
   fs::create_directories(Dir / "tables");
   fs::create_symlink("tables/real.csv", Dir / "link.csv");
-  ASSERT_EQ(
-      RunNecksim(Join(Presses, {"--sweep", "Heterogeneity=10;46", "--results", Path("link.csv")}))
-          .Status,
-      0);
+  ASSERT_EQ(RunBatchDriver(
+                Join(Presses, {"--sweep", "Heterogeneity=10;46", "--results", Path("link.csv")}))
+                .Status,
+            0);
   EXPECT_TRUE(fs::is_symlink(Dir / "link.csv"));
   EXPECT_NE(Read(Path("tables/real.csv")).find("Heterogeneity"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "tables"), fs::directory_iterator()), 1);
 
   fs::create_symlink("/dev/full", Dir / "full.csv");
-  const TResult full =
-      RunNecksim(Join(Presses, {"--sweep", "Heterogeneity=10;46", "--results", Path("full.csv")}));
+  const TResult full = RunBatchDriver(
+      Join(Presses, {"--sweep", "Heterogeneity=10;46", "--results", Path("full.csv")}));
   EXPECT_EQ(full.Status, 3);
   EXPECT_NE(
       full.Err.find("necksim: cannot write '" + Path("full.csv") + "': No space left on device\n"),
