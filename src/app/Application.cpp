@@ -2,7 +2,6 @@
 #include "app/Application.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <memory>
 
 #include "app/ChartView.h"
@@ -10,6 +9,7 @@
 #include "app/Form1View.h"
 #include "app/Look.h"
 #include "app/PictureView.h"
+#include "app/SaveFile.h"
 #include "app/Translations.h"
 #include "io/AtomicFile.h"
 #include "io/OutputPath.h"
@@ -62,19 +62,16 @@ std::string RenderPngImages(const TProgram& program, std::vector<TRenderedImage>
   form.show();
   QCoreApplication::processEvents();
 
-  const QWidget* const widgets[] = {form.ClientArea(), form.Chart(1), form.Chart(2), form.Chart(3),
-                                    form.Chart(4),     form.Image1(), form.Image2()};
+  // In the order of PngFileNames. A chart's grab holds what lies on it (Chart3's labels), as the
+  // image its menu saves does.
+  QWidget* const widgets[] = {form.ClientArea(), form.Chart(1), form.Chart(2), form.Chart(3),
+                              form.Chart(4),     form.Image1(), form.Image2()};
   static_assert(std::size(widgets) == 7);
   std::string problem;
   images.clear();
   for (std::size_t index = 0; index < PngFileNames.size(); ++index) {
-    // The charts as their menu saves them (Chart3 with its labels).
-    const QImage image = index >= 1 && index <= 4
-                             ? form.Chart(static_cast<int>(index))->Picture()
-                             : const_cast<QWidget*>(widgets[index])->grab().toImage();
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
+    if (!EncodeImageAs(widgets[index]->grab().toImage(), "PNG", bytes)) {
       if (problem.empty()) problem = "rendering " + PngFileNames[index] + " failed";
       continue;
     }

@@ -258,29 +258,26 @@ QImage TChartView::Picture() const {
 bool TChartView::SaveImage(const QString& path, QString* reason) const {
   // Encoded in memory, then written atomically (see SaveFile.h).
   QByteArray bytes;
-  QBuffer buffer(&bytes);
-  bool encoded = buffer.open(QIODevice::WriteOnly);
-  if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0) {
-    encoded = encoded && Picture().save(&buffer, "PNG");
-  } else if (encoded) {
-    // One page as large as the chart, a point a pixel, drawn as vectors where Qt can.
-    QPdfWriter writer(&buffer);
-    writer.setResolution(72);
-    writer.setPageMargins(QMarginsF());
-    writer.setPageSize(QPageSize(QSizeF(size()), QPageSize::Point));
-    QPainter painter;
-    encoded = painter.begin(&writer);
-    if (encoded) {
-      const_cast<TChartView*>(this)->render(&painter);
-      encoded = painter.end();
-    }
-  }
-  if (!encoded) {
+  const bool pdf = QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+  if (!(pdf ? EncodePdf(bytes) : EncodeImageAs(Picture(), "PNG", bytes))) {
     if (reason) *reason = QStringLiteral("the picture could not be encoded");
     return false;
   }
-  buffer.close();
   return SaveBytes(path, bytes, reason);
+}
+
+bool TChartView::EncodePdf(QByteArray& bytes) const {
+  // One page as large as the chart, a point a pixel, drawn as vectors where Qt can.
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return false;
+  QPdfWriter writer(&buffer);
+  writer.setResolution(72);
+  writer.setPageMargins(QMarginsF());
+  writer.setPageSize(QPageSize(QSizeF(size()), QPageSize::Point));
+  QPainter painter;
+  if (!painter.begin(&writer)) return false;
+  const_cast<TChartView*>(this)->render(&painter);
+  return painter.end();
 }
 
 void TChartView::EnableWheelZoom() {

@@ -68,6 +68,8 @@ class TChartView : public QWidget {
 
  private:
   void SetUpPlot();
+  // The chart as SaveImage writes it to a PDF file.
+  bool EncodePdf(QByteArray& bytes) const;
   void RebuildGraph(int series);
   void UpdateCursor(const QPoint& position);
   void ShowContextMenu(const QPoint& globalPosition);

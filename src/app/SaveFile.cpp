@@ -25,11 +25,15 @@ bool SaveBytes(const QString& path, const QByteArray& bytes, QString* reason) {
       path, [&](std::ostream& out) { out.write(bytes.constData(), bytes.size()); }, reason);
 }
 
+bool EncodeImageAs(const QImage& image, const char* format, QByteArray& bytes) {
+  QBuffer buffer(&bytes);
+  return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, format);
+}
+
 bool EncodeImage(const QImage& image, const QString& path, QByteArray& bytes) {
   QByteArray format = QFileInfo(path).suffix().toLatin1();
   if (format.isEmpty()) format = "PNG";
-  QBuffer buffer(&bytes);
-  return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, format.constData());
+  return EncodeImageAs(image, format.constData(), bytes);
 }
 
 }  // namespace necksim

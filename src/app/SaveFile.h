@@ -17,6 +17,8 @@ bool SaveAtomically(const QString& path, const std::function<void(std::ostream&)
                     QString* reason = nullptr);
 bool SaveBytes(const QString& path, const QByteArray& bytes, QString* reason = nullptr);
 
+// Encodes `image` in `format` ("PNG", or any other Qt writes) into `bytes`.
+bool EncodeImageAs(const QImage& image, const char* format, QByteArray& bytes);
 // Encodes `image` by the file ending of `path` (PNG when there is none) into `bytes`.
 bool EncodeImage(const QImage& image, const QString& path, QByteArray& bytes);
 
