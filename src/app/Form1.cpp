@@ -18,7 +18,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
-#include <fstream>
 
 #include "app/BoardGrid.h"
 #include "app/ChartView.h"
@@ -29,6 +28,7 @@
 #include "app/Help.h"
 #include "app/Look.h"
 #include "app/PictureView.h"
+#include "app/SaveFile.h"
 #include "display/Texts.h"
 #include "io/ParameterFile.h"
 #include "io/RunFileWriter.h"
@@ -204,8 +204,7 @@ void TForm1::RunCommand(TCommand command) {
     const TRunningCommand running(*Host);
     error = Press(Program, command, *Host);
   }
-  Sync();
-  for (TChartWindow* window : ChartWindows()) window->Sync();
+  SyncViews();
   const TPressRecord& press = Program.Presses.back();
   if (error) {
     ShowCommandError(this, QString::fromStdString(*error));
@@ -228,16 +227,25 @@ void TForm1::SaveState() {
   if (!path.isEmpty() && !SaveStateTo(path, &reason)) ReportSaveFailure(this, path, reason);
 }
 
+namespace {
+// A run file or a saved state, or the one line that says why it cannot be read.
+std::optional<TParameterFile> ReadParameters(const QString& path, QString& problem) {
+  try {
+    return ReadParameterFile(path.toStdString());
+  } catch (const TFileError& error) {
+    problem = QString::fromStdString(error.what());
+    return std::nullopt;
+  }
+}
+}  // namespace
+
 QString TForm1::LoadParametersFrom(const QString& path) {
   if (Host->Running()) return {};
-  TParameterFile file;
-  try {
-    file = ReadParameterFile(path.toStdString());
-  } catch (const TFileError& error) {
-    return QString::fromStdString(error.what());
-  }
+  QString problem;
+  const std::optional<TParameterFile> file = ReadParameters(path, problem);
+  if (!file) return problem;
   EditableGrid->CommitEdit();
-  ApplyParameterFile(Program, file);
+  ApplyParameterFile(Program, *file);
   ShowMode();
   EditableGrid->Sync();
   return {};
@@ -253,11 +261,9 @@ void TForm1::ShowMode() {
   ModeChoice()->setExclusive(true);
 }
 
-bool TForm1::SaveParametersTo(const QString& path) const {
-  std::ofstream out(path.toStdString(), std::ios::binary);
-  WriteRunFile(Program.Board, Program.Mode, out);
-  out.close();
-  return static_cast<bool>(out);
+bool TForm1::SaveParametersTo(const QString& path, QString* reason) const {
+  return SaveAtomically(
+      path, [this](std::ostream& out) { WriteRunFile(Program.Board, Program.Mode, out); }, reason);
 }
 
 void TForm1::OpenParameters() {
@@ -273,26 +279,22 @@ void TForm1::SaveParameters() {
   EditableGrid->CommitEdit();
   const QString path =
       AskSavePath(this, QStringLiteral("necksim-run.json"), QStringLiteral("JSON (*.json)"));
-  if (!path.isEmpty() && !SaveParametersTo(path)) ReportSaveFailure(this, path, QString());
+  QString reason;
+  if (!path.isEmpty() && !SaveParametersTo(path, &reason)) ReportSaveFailure(this, path, reason);
 }
 
 namespace {
 // The saved state's actions, or the one line that says why the file cannot be replayed.
 std::optional<TParameterFile> ReadReplayable(const QString& path, QString& problem) {
-  TParameterFile file;
-  try {
-    file = ReadParameterFile(path.toStdString());
-  } catch (const TFileError& error) {
-    problem = QString::fromStdString(error.what());
-    return std::nullopt;
-  }
+  std::optional<TParameterFile> file = ReadParameters(path, problem);
+  if (!file) return std::nullopt;
   const QString name = QFileInfo(path).fileName();
-  if (!file.IsState)
+  if (!file->IsState)
     problem = QStringLiteral(
                   "%1: файл расчёта хранит только параметры; воспроизвести можно "
                   "сохранённое состояние (Ctrl+S)")
                   .arg(name);
-  else if (!file.HasActions)
+  else if (!file->HasActions)
     problem = QStringLiteral("%1: состояние не содержит действий (actions), воспроизводить нечего")
                   .arg(name);
   if (!problem.isEmpty()) return std::nullopt;

@@ -42,7 +42,9 @@ class TForm1 : public TForm1View {
   // is left alone). Returns the one-line problem of a bad file, the board then unchanged; empty
   // on success.
   QString LoadParametersFrom(const QString& path);
-  bool SaveParametersTo(const QString& path) const;
+  // The board's values and the mode as a run file, written atomically (see SaveFile.h); false
+  // with `reason` when it could not be.
+  bool SaveParametersTo(const QString& path, QString* reason = nullptr) const;
 
   // "Воспроизвести…" without its file chooser and question: replays the actions of the saved
   // state at `path` (see ReplayActions). Returns the one-line problem of a file that cannot be

@@ -110,6 +110,10 @@ void TBoardGridTest::LoadsRunFilesAndStatesAndRefusesBadOnes() {
   shown.SetCell(3, 5, QStringLiteral("5"));
   QCOMPARE(shown.Form->LoadParametersFrom(saveRun), QString());
   QCOMPARE(shown.Cell(3, 5), QStringLiteral("123"));
+  // A save that fails says why, as the window's other saves do.
+  QString reason;
+  QVERIFY(!shown.Form->SaveParametersTo(QStringLiteral("/dev/full"), &reason));
+  QCOMPARE(reason, QStringLiteral("No space left on device"));
 }
 
 void TBoardGridTest::GridFitsWithoutScrollBars() {
