@@ -4,14 +4,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "PythonHost.h"
 #include "ResultData.h"
 #include "display/Board.h"
+#include "io/AtomicFile.h"
 #include "io/ParameterFile.h"
 #include "io/ResultsTable.h"
 #include "io/RunFileWriter.h"
@@ -283,28 +282,11 @@ std::string TPyProgram::StateJson() {
 
 template <typename Write>
 void TPyProgram::WriteFile(const std::string& path, Write&& write) {
-  namespace fs = std::filesystem;
   WithProgram([&](TProgram& program) {
     int error = 0;
     {
       py::gil_scoped_release release;
-      const fs::path target(path);
-      fs::path temporary = target;
-      temporary += ".part";
-      {
-        errno = 0;
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (file) write(program, file);
-        file.flush();
-        if (!file) error = errno != 0 ? errno : EIO;
-      }
-      std::error_code renamed;
-      if (error == 0) fs::rename(temporary, target, renamed);
-      if (error == 0 && renamed) error = renamed.value();
-      if (error != 0) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-      }
+      error = WriteOutputFile(path, [&](std::ostream& out) { write(program, out); });
     }
     if (error != 0) {
       errno = error;

@@ -89,7 +89,8 @@ class TPyProgram {
   void Save(const std::string& path);
 
  private:
-  // Writes what `write` puts into a stream to `path` through a temporary file renamed over it.
+  // Writes what `write` puts into a stream to `path` atomically, as the batch interface writes its
+  // files (see io/AtomicFile.h).
   template <typename Write>
   void WriteFile(const std::string& path, Write&& write);
 
