@@ -112,14 +112,6 @@ class SweepPlan:
     def names(self):
         return [name for name, _ in self.axes]
 
-    def values(self, point):
-        """The (name, text) of each axis at grid point ``point``, the last axis fastest."""
-        values = []
-        for name, texts in reversed(self.axes):
-            point, index = divmod(point, len(texts))
-            values.append((name, texts[index]))
-        return values[::-1]
-
     def script(self):
         """The actions of the equivalent batch options, the values typed before the first press:
         [("set", column, row, text) | ("mode", name) | ("values",) | ("press", command)]."""
