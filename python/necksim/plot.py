@@ -30,8 +30,9 @@ def _runs(runs):
 
 
 def _repeats(program):
-    executes = [press for press in program.presses if press.command == "execute" and press.run]
-    return [repeat.RepeatIndex for repeat in executes[-1].run.repeats] if executes else []
+    """The repeat records of the program's last Execute press that ran (none without one)."""
+    runs = [press.run for press in program.presses if press.command == "execute" and press.run]
+    return runs[-1].repeats if runs else []
 
 
 def load_curves(runs, ax=None):
@@ -41,9 +42,9 @@ def load_curves(runs, ax=None):
     ax = _axes(ax)
     for label, program in _runs(runs):
         for repeat in _repeats(program):
-            x, y = program.series("Chart3", repeat)
-            rate = program.presses[-1].run.repeats[repeat - 1].LoadingRate
-            name = f"{label + ', ' if label else ''}repeat {repeat} ({rate:g} 1/s)"
+            x, y = program.series("Chart3", repeat.RepeatIndex)
+            name = (f"{label + ', ' if label else ''}repeat {repeat.RepeatIndex} "
+                    f"({repeat.LoadingRate:g} 1/s)")
             ax.plot(x, y, label=name)
     ax.set_xlabel(_LOAD_X)
     ax.set_ylabel(_LOAD_Y)
@@ -60,7 +61,7 @@ def diameter_curves(program, ax=None):
     for index, name in ((0, "thickest under uniform strain"), (1, "thinnest under uniform strain")):
         x, y = program.series("Chart4", index)
         ax.plot(x, y, color="grey", linewidth=0.8, label=name)
-    for repeat in _repeats(program):
+    for repeat in (record.RepeatIndex for record in _repeats(program)):
         x, y = program.series("Chart4", 2 * repeat)
         ax.plot(x, y, linestyle="--", label=f"repeat {repeat}, homogeneous part")
         x, y = program.series("Chart4", 2 * repeat + 1)

@@ -42,3 +42,14 @@ def test_results_against_a_swept_parameter():
     assert len(lines) == 2
     assert list(lines[0].get_xdata()) == [10, 46, 80]  # sorted along the axis
     assert ax.get_xlabel() == "Heterogeneity [µm]" and ax.get_ylabel() == "ReferenceLoad_kG [kG]"
+
+
+
+def test_load_curves_take_the_last_execute_even_when_another_press_followed():
+    program = necksim.run({"RepeatCount": 2, "CycleLimit": 2000}, mode="rate")
+    labels = [line.get_label() for line in necksim.plot.load_curves(program).get_lines()]
+    assert len(labels) == 2
+    program.press("curve")
+    assert program.presses[-1].run is None
+    again = [line.get_label() for line in necksim.plot.load_curves(program).get_lines()]
+    assert again == labels
