@@ -5,13 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "MedianRatio.h"
 #include "platform/Arithmetic.h"
 #include "simulation/Commands.h"
 #include "simulation/Execute.h"
@@ -76,8 +76,7 @@ void BM_CurvePressScaling(benchmark::State& state) {
     state.SetIterationTime(at2000.count());
     ratios.push_back(at2000.count() / at1000.count());
   }
-  std::sort(ratios.begin(), ratios.end());
-  if (!ratios.empty()) state.counters["ratio"] = ratios[ratios.size() / 2];
+  SetMedianRatio(state, std::move(ratios));
 }
 BENCHMARK(BM_CurvePressScaling)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -209,8 +208,7 @@ void BM_LongRunVsBare(benchmark::State& state) {
     state.SetIterationTime(pressTime.count());
     ratios.push_back(pressTime.count() / bareTime.count());
   }
-  std::sort(ratios.begin(), ratios.end());
-  if (!ratios.empty()) state.counters["ratio"] = ratios[ratios.size() / 2];
+  SetMedianRatio(state, std::move(ratios));
 }
 BENCHMARK(BM_LongRunVsBare)
     ->Arg(10000)

@@ -5,12 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "MedianRatio.h"
 #include "app/Form1.h"
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
@@ -102,8 +103,7 @@ void BM_WindowVsBatch(benchmark::State& state) {
     state.SetIterationTime(windowTime.count());
     ratios.push_back(windowTime.count() / batchTime.count());
   }
-  std::sort(ratios.begin(), ratios.end());
-  if (!ratios.empty()) state.counters["ratio"] = ratios[ratios.size() / 2];
+  SetMedianRatio(state, std::move(ratios));
 }
 BENCHMARK(BM_WindowVsBatch)
     ->Arg(10000)
