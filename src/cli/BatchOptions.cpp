@@ -128,6 +128,11 @@ int ParseJobs(const std::string& value) {
 }
 }  // namespace
 
+bool IsSweep(const TBatchOptions& options) {
+  return !options.Sweeps.empty() || options.ResultsPath || options.PointDirectory ||
+         options.PointOutputs || options.Jobs || options.Shard;
+}
+
 TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
   TBatchOptions options;
   options.Arguments = arguments;
@@ -224,9 +229,7 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
     throw std::invalid_argument(
         "--replay uses the saved state's decimal separator: --decimal-separator cannot be given "
         "with it");
-  if (options.ReplayPath &&
-      (!options.Sweeps.empty() || options.ResultsPath || options.PointDirectory ||
-       options.PointOutputs || options.Jobs || options.Shard))
+  if (options.ReplayPath && IsSweep(options))
     throw std::invalid_argument("--replay runs one state again: it cannot be part of a sweep");
   return options;
 }

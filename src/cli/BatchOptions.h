@@ -48,6 +48,9 @@ struct TBatchOptions {
   bool Version = false;
 };
 
+// True when the options ask for a sweep (--sweep or one of its own options).
+bool IsSweep(const TBatchOptions& options);
+
 // Throws std::invalid_argument with a one-line message for a usage error.
 TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments);
 

@@ -30,11 +30,6 @@ class TFnv1a {
 };
 }  // namespace
 
-bool IsSweep(const TBatchOptions& options) {
-  return !options.Sweeps.empty() || options.ResultsPath || options.PointDirectory ||
-         options.PointOutputs || options.Jobs || options.Shard;
-}
-
 std::int64_t TSweepPlan::ShardPoints() const {
   const std::int64_t points = Grid.PointCount();
   if (ShardIndex >= points) return 0;

@@ -36,9 +36,6 @@ struct TSweepPlan {
   std::vector<TResultColumn> Columns() const { return ResultColumns(Grid.Names(), Mode); }
 };
 
-// True when the options ask for a sweep (--sweep or one of its own options).
-bool IsSweep(const TBatchOptions& options);
-
 // `loaded` holds the files of the Load actions, in order; `separator` is the board's decimal
 // separator (--decimal-separator or the locale's); `processors` the default thread count.
 // Throws std::invalid_argument for a usage error.
