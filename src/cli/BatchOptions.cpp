@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <stdexcept>
 
+#include "cli/WholeNumber.h"
 #include "display/Board.h"
 #include "io/ParameterFile.h"
 #include "io/Utf8.h"
@@ -14,11 +14,8 @@ namespace necksim {
 
 namespace {
 int ParseSmallInt(std::string_view text, std::string_view what) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    throw std::invalid_argument("malformed " + std::string(what) + " '" + std::string(text) + "'");
-  return value;
+  if (const std::optional<int> value = WholeNumber<int>(text)) return *value;
+  throw std::invalid_argument("malformed " + std::string(what) + " '" + std::string(text) + "'");
 }
 
 bool IsName(std::string_view text) {
@@ -76,9 +73,7 @@ TBatchAction ParseMode(const std::string& value) {
   // The selector's item indices are accepted too, as the JSON state records them.
   std::optional<TMode> mode = ModeFromName(value);
   if (!mode && value.size() <= 2) {
-    int index = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), index);
-    if (error == std::errc() && end == value.data() + value.size()) mode = ModeFromIndex(index);
+    if (const std::optional<int> index = WholeNumber<int>(value)) mode = ModeFromIndex(*index);
   }
   if (mode)
     action.Mode = *mode;
@@ -103,28 +98,21 @@ TBatchAction ParsePress(const std::string& value) {
 
 TBatchOptions::TShard ParseShard(const std::string& value) {
   const auto slash = value.find('/');
-  std::int64_t index = -1, count = 0;
+  std::optional<std::int64_t> index, count;
   if (slash != std::string::npos) {
-    const char* begin = value.data();
-    const char* end = begin + value.size();
-    const auto [indexEnd, indexError] = std::from_chars(begin, begin + slash, index);
-    const auto [countEnd, countError] = std::from_chars(begin + slash + 1, end, count);
-    if (slash == 0 || indexError != std::errc() || indexEnd != begin + slash ||
-        countError != std::errc() || countEnd != end || slash + 1 == value.size())
-      index = -1;
+    index = WholeNumber<std::int64_t>(std::string_view(value).substr(0, slash));
+    count = WholeNumber<std::int64_t>(std::string_view(value).substr(slash + 1));
   }
-  if (index < 0 || count < 1 || index >= count)
+  if (!index || !count || *index < 0 || *count < 1 || *index >= *count)
     throw std::invalid_argument("--shard '" + value + "': expected I/K with 0 <= I < K");
-  return {index, count};
+  return {*index, *count};
 }
 
 int ParseJobs(const std::string& value) {
-  int jobs = 0;
-  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), jobs);
-  if (value.empty() || error != std::errc() || end != value.data() + value.size() || jobs < 1 ||
-      jobs > 4096)
+  const std::optional<int> jobs = WholeNumber<int>(value);
+  if (!jobs || *jobs < 1 || *jobs > 4096)
     throw std::invalid_argument("--jobs '" + value + "': expected a number of threads, 1 to 4096");
-  return jobs;
+  return *jobs;
 }
 }  // namespace
 

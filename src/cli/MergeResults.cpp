@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include <charconv>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,6 +12,7 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/ResultsFile.h"
+#include "cli/WholeNumber.h"
 #include "io/ResultsTable.h"
 
 namespace necksim {
@@ -31,11 +31,10 @@ struct TRecord {
 };
 
 std::int64_t ToInteger(const std::string& text, const std::string& file, std::string_view what) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0)
+  const std::optional<std::int64_t> value = WholeNumber<std::int64_t>(text);
+  if (!value || *value < 0)
     throw TRefusal("'" + file + "': malformed " + std::string(what) + " '" + text + "'");
-  return value;
+  return *value;
 }
 
 class TTableReader {

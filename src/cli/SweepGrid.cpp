@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/SweepGrid.h"
 
-#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
+#include "cli/WholeNumber.h"
 #include "display/Board.h"
 #include "io/JsonWriter.h"
 
@@ -30,38 +30,30 @@ double ParseBound(std::string_view option, std::string_view text, std::string_vi
   std::string canonical(text);
   for (char& c : canonical)
     if (c == ',') c = '.';
-  double value = 0;
-  const auto [end, error] =
-      std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
-  if (canonical.empty() || error != std::errc() || end != canonical.data() + canonical.size() ||
-      !std::isfinite(value))
+  const std::optional<double> value = WholeNumber<double>(canonical);
+  if (!value || !std::isfinite(*value))
     Fail(option, "malformed range " + std::string(what) + " '" + std::string(text) + "'");
-  return value;
+  return *value;
 }
 
 std::int64_t ParseCount(std::string_view option, std::string_view text) {
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size())
-    Fail(option, "malformed range count '" + std::string(text) + "'");
-  if (value < 1) Fail(option, "the range count must be at least 1, not " + std::string(text));
-  if (value > MaxSweepPoints)
+  const std::optional<std::int64_t> value = WholeNumber<std::int64_t>(text);
+  if (!value) Fail(option, "malformed range count '" + std::string(text) + "'");
+  if (*value < 1) Fail(option, "the range count must be at least 1, not " + std::string(text));
+  if (*value > MaxSweepPoints)
     Fail(option, "the range count " + std::string(text) + " is over the grid's limit of " +
                      std::to_string(MaxSweepPoints) + " points");
-  return value;
+  return *value;
 }
 
 const TBoardCell* FindCell(std::string_view option, std::string_view name) {
   if (const TBoardCell* cell = FindBoardCell(name)) return cell;
   // A cell address "C,R".
   if (const auto comma = name.find(','); comma != std::string_view::npos) {
-    int column = 0, row = 0;
-    const std::string_view c = name.substr(0, comma), r = name.substr(comma + 1);
-    const auto [ce, cerr] = std::from_chars(c.data(), c.data() + c.size(), column);
-    const auto [re, rerr] = std::from_chars(r.data(), r.data() + r.size(), row);
-    if (!c.empty() && !r.empty() && cerr == std::errc() && rerr == std::errc() &&
-        ce == c.data() + c.size() && re == r.data() + r.size()) {
-      if (const TBoardCell* cell = FindBoardCell(TCellAddress{column, row})) return cell;
+    const std::optional<int> column = WholeNumber<int>(name.substr(0, comma));
+    const std::optional<int> row = WholeNumber<int>(name.substr(comma + 1));
+    if (column && row) {
+      if (const TBoardCell* cell = FindBoardCell(TCellAddress{*column, *row})) return cell;
       Fail(option, "cell (" + std::string(name) + ") holds no parameter");
     }
   }
