@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/MergeResults.h"
 
-#include <cstring>
-
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,6 +11,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ResultsFile.h"
 #include "cli/WholeNumber.h"
+#include "io/OutputPath.h"
 #include "io/ResultsTable.h"
 
 namespace necksim {
@@ -256,7 +255,7 @@ int MergeResultsFiles(const std::string& output, const std::vector<std::string>&
       throw TRefusal("point " + std::to_string(expected - 1) + " is beyond the sweep's " +
                      std::to_string(identity->SweepPoints) + " points");
     if (!file.Good() || !file.Publish()) {
-      err << "necksim: cannot write '" << output << "': " << std::strerror(file.Error()) << '\n';
+      err << "necksim: " << CannotWrite(output, file.Error()) << '\n';
       return ExitStatus({.OutputFailed = true});
     }
   } catch (const TRefusal& refusal) {

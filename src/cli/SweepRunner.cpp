@@ -8,7 +8,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -21,6 +20,7 @@
 #include "cli/ResultsFile.h"
 #include "cli/SweepSignals.h"
 #include "io/AtomicFile.h"
+#include "io/OutputPath.h"
 #include "io/StateWriter.h"
 #include "simulation/Actions.h"
 
@@ -67,14 +67,12 @@ std::string WritePointFiles(const TSweepPlan& plan, std::int64_t point, const TP
     const std::string path = (directory / (name + ".json")).string();
     const int error = WriteOutputFile(
         path, [&program](std::ostream& stream) { WriteStateJson(program, stream); });
-    if (error != 0) return "cannot write '" + path + "': " + std::strerror(error);
+    if (error != 0) return CannotWrite(path, error);
   }
   if (plan.PointCsv) {
     const std::vector<TWriteFailure> failures =
         WriteDirectoryFiles((directory / name).string(), ChartCsvFiles(program));
-    if (!failures.empty())
-      return "cannot write '" + failures.front().Path +
-             "': " + std::strerror(failures.front().Error);
+    if (!failures.empty()) return CannotWrite(failures.front().Path, failures.front().Error);
   }
   return {};
 }
@@ -172,8 +170,7 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   const std::vector<TResultColumn> columns = plan.Columns();
   TResultsFile results(plan.ResultsPath);
   if (!results.Good()) {
-    err << "necksim: cannot write '" << plan.ResultsPath << "': " << std::strerror(results.Error())
-        << '\n';
+    err << "necksim: " << CannotWrite(plan.ResultsPath, results.Error()) << '\n';
     return ExitStatus({.OutputFailed = true});
   }
   if (plan.Format == TResultsFormat::Csv) WriteResultsCsvHeader(columns, results.Stream());
@@ -257,9 +254,7 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
     if (result->Failed) ++failed;
     if (!result->OutputError.empty() && outputProblem.empty()) outputProblem = result->OutputError;
     if (!results.Good() || !result->OutputError.empty()) {
-      if (!results.Good())
-        outputProblem =
-            "cannot write '" + plan.ResultsPath + "': " + std::strerror(results.Error());
+      if (!results.Good()) outputProblem = CannotWrite(plan.ResultsPath, results.Error());
       outputFailed = true;
       std::lock_guard lock(mutex);
       stopTaking = true;
@@ -291,7 +286,7 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   }
   if (!results.Publish() && !outputFailed) {
     outputFailed = true;
-    outputProblem = "cannot write '" + plan.ResultsPath + "': " + std::strerror(results.Error());
+    outputProblem = CannotWrite(plan.ResultsPath, results.Error());
   }
   if (!outputProblem.empty()) err << "necksim: " << outputProblem << '\n';
   if (!fatal.empty()) err << "necksim: " << fatal << '\n';

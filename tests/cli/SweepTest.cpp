@@ -399,13 +399,14 @@ TEST_F(TSweepTest, TheResultsTableIsWrittenLikeEveryOtherOutput) {
   EXPECT_NE(Read(Path("tables/real.csv")).find("Heterogeneity"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(Dir / "tables"), fs::directory_iterator()), 1);
 
-  fs::create_symlink("/dev/full", Dir / "full.csv");
+  // The failing path is named with its control characters escaped, as for a single run.
+  fs::create_symlink("/dev/full", Dir / "full\x1b.csv");
   const TResult full = RunBatchDriver(
-      Join(Presses, {"--sweep", "Heterogeneity=10;46", "--results", Path("full.csv")}));
+      Join(Presses, {"--sweep", "Heterogeneity=10;46", "--results", Path("full\x1b.csv")}));
   EXPECT_EQ(full.Status, 3);
-  EXPECT_NE(
-      full.Err.find("necksim: cannot write '" + Path("full.csv") + "': No space left on device\n"),
-      std::string::npos)
+  EXPECT_NE(full.Err.find("necksim: cannot write '" + Path("full") +
+                          "\\x1B.csv': No space left on device\n"),
+            std::string::npos)
       << full.Err;
 }
 
