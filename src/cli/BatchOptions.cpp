@@ -85,14 +85,12 @@ TBatchAction ParseMode(const std::string& value) {
 TBatchAction ParsePress(const std::string& value) {
   TBatchAction action;
   action.Kind = TBatchAction::TKind::Press;
-  if (value == "heterogeneity" || value == "profile")
-    action.Command = TCommand::Heterogeneity;
-  else if (value == "curve")
-    action.Command = TCommand::Curve;
-  else if (value == "execute")
-    action.Command = TCommand::Execute;
-  else
+  // "profile" is the batch interface's other name of the heterogeneity button.
+  const std::optional<TCommand> command =
+      value == "profile" ? TCommand::Heterogeneity : CommandFromName(value);
+  if (!command)
     throw std::invalid_argument("unknown command '" + value + "' (heterogeneity, curve, execute)");
+  action.Command = *command;
   return action;
 }
 

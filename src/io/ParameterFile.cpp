@@ -172,15 +172,10 @@ TAction ReadAction(const json& object, std::size_t index, char separator, const 
       break;
     case TAction::TOp::Press: {
       fields.Only({"command", "interrupt"});
-      const std::string command = fields.Text("command");
-      if (command == "heterogeneity")
-        action.Command = TCommand::Heterogeneity;
-      else if (command == "curve")
-        action.Command = TCommand::Curve;
-      else if (command == "execute")
-        action.Command = TCommand::Execute;
-      else
-        fields.Bad("unknown command '" + command + "' (heterogeneity, curve, execute)");
+      const std::string text = fields.Text("command");
+      const std::optional<TCommand> command = CommandFromName(text);
+      if (!command) fields.Bad("unknown command '" + text + "' (heterogeneity, curve, execute)");
+      action.Command = *command;
       const json& interrupt = fields.Field("interrupt");
       if (!interrupt.is_null()) {
         const TActionFields at(interrupt, "action " + std::to_string(index + 1) + ": \"interrupt\"",

@@ -20,6 +20,12 @@ std::string_view CommandName(TCommand command) {
   return "execute";
 }
 
+std::optional<TCommand> CommandFromName(std::string_view name) {
+  for (TCommand command : {TCommand::Heterogeneity, TCommand::Curve, TCommand::Execute})
+    if (CommandName(command) == name) return command;
+  return std::nullopt;
+}
+
 std::string_view ActionOpName(TAction::TOp op) {
   switch (op) {
     case TAction::TOp::Set:

@@ -25,8 +25,9 @@ namespace necksim {
 
 enum class TCommand { Heterogeneity, Curve, Execute };
 
-// "heterogeneity", "curve", "execute".
+// "heterogeneity", "curve", "execute", and back (nullopt for any other text).
 std::string_view CommandName(TCommand command);
+std::optional<TCommand> CommandFromName(std::string_view name);
 
 struct TPressRecord {
   TCommand Command = TCommand::Heterogeneity;
