@@ -15,20 +15,12 @@
 #include "simulation/Actions.h"
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
+#include "support/StopAfter.h"
 
 namespace necksim {
 namespace {
 
-// Asks to stop after a given number of cycles of one press, as Esc does in the window.
-class TStopAfter final : public TRepaintHost {
- public:
-  explicit TStopAfter(int cycles) : Left(cycles) {}
-  void Repaint(const TProgress&) override {}
-  bool StopRequested() override { return --Left <= 0; }
-
- private:
-  int Left;
-};
+using support::TStopAfter;
 
 std::unique_ptr<TProgram> FreshProgram(char separator) {
   auto program = std::make_unique<TProgram>();
