@@ -30,6 +30,14 @@ python3-distributed
 python3-pytest
 python3-jsonschema
 python3-scipy
+libboost-dev
+python3-emcee
+python3-tqdm
+python3-pyflakes
+openbox
+wmctrl
+xdotool
+poppler-utils
 lintian
 dpkg-dev
 file

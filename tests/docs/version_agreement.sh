@@ -16,8 +16,9 @@ check() { # check WHAT FOUND
 
 check "CITATION.cff" "$(sed -n 's/^version: *"\{0,1\}\([^"]*\)"\{0,1\} *$/\1/p' "$source/CITATION.cff")"
 check "data/debian/changelog" "$(sed -n '1s/^necksim (\([^)]*\)).*/\1/p' "$source/data/debian/changelog")"
-check "CHANGELOG.md (newest entry)" \
-  "$(sed -n 's/^## \[\([^]]*\)\].*/\1/p' "$source/CHANGELOG.md" | head -n 1)"
+# The changes not yet released stand under "Unreleased" above the newest release.
+check "CHANGELOG.md (newest release)" \
+  "$(sed -n 's/^## \[\([^]]*\)\].*/\1/p' "$source/CHANGELOG.md" | grep -vx Unreleased | head -n 1)"
 check "necksim --version" "$("$binary" --version | sed -n '1s/^necksim //p')"
 check "the manual page" "$(sed -n '1s/^\.TH NECKSIM 1 "[^"]*" "necksim \([^"]*\)".*/\1/p' "$man")"
 
