@@ -7,22 +7,13 @@
 #include "cli/WholeNumber.h"
 #include "display/Board.h"
 #include "io/JsonWriter.h"
+#include "platform/SplitText.h"
 
 namespace necksim {
 
 namespace {
 [[noreturn]] void Fail(std::string_view option, const std::string& why) {
   throw std::invalid_argument("--sweep '" + std::string(option) + "': " + why);
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const auto at = text.find(separator);
-    parts.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    text.remove_prefix(at + 1);
-  }
 }
 
 // A range bound: a decimal number with '.' or ',' as its separator.
@@ -101,14 +92,14 @@ TSweepAxis ParseSweepAxis(std::string_view option, char separator) {
 
   if (values.find(':') == std::string_view::npos) {
     std::vector<std::string> list;
-    for (std::string_view text : Split(values, ';')) {
+    for (std::string_view text : SplitText(values, ';')) {
       if (text.empty()) Fail(option, "an empty value in the list");
       list.emplace_back(text);
     }
     return TSweepAxis(cell, std::move(list));
   }
 
-  const std::vector<std::string_view> parts = Split(values, ':');
+  const std::vector<std::string_view> parts = SplitText(values, ':');
   if (parts.size() < 3 || parts.size() > 4 || (parts.size() == 4 && parts[3] != "log"))
     Fail(option,
          "malformed range '" + std::string(values) + "' (from:to:count or from:to:count:log)");

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "study/SampleDesign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "io/JsonWriter.h"
+
+namespace necksim {
+
+namespace {
+// The 32-bit range the board's integer reader accepts.
+constexpr double IntegerLow = -2147483648.0, IntegerHigh = 2147483647.0;
+
+bool Whole(double x) {
+  return x == std::trunc(x) && x >= IntegerLow && x <= IntegerHigh;
+}
+
+[[noreturn]] void Fail(const TBoardCell& cell, const std::string& why) {
+  throw std::invalid_argument("--vary " + std::string(cell.Name) + ": " + why);
+}
+
+void CheckIntegerCell(const TBoardCell& cell, const TDistribution& d) {
+  switch (d.Kind) {
+    case TDistributionKind::Uniform:
+    case TDistributionKind::LogUniform:
+      if (!Whole(d.A) || !Whole(d.B))
+        Fail(cell, "an integer cell needs whole bounds (32-bit), not " + ShortestDouble(d.A) +
+                       " and " + ShortestDouble(d.B));
+      break;
+    case TDistributionKind::Normal:
+      if (std::ceil(d.Low) > std::floor(d.High))
+        Fail(cell, "an integer cell needs a whole number within the truncation");
+      break;
+    case TDistributionKind::Choice:
+      break;
+  }
+}
+
+std::int64_t IntegerValue(const TDistribution& d, double u) {
+  switch (d.Kind) {
+    case TDistributionKind::Uniform:
+    case TDistributionKind::LogUniform: {
+      TDistribution stretched = d;
+      stretched.B = d.B + 1;
+      return static_cast<std::int64_t>(std::min(std::floor(stretched.Quantile(u)), d.B));
+    }
+    case TDistributionKind::Normal: {
+      double x = std::round(d.Quantile(u));
+      if (d.Truncated()) x = std::clamp(x, std::ceil(d.Low), std::floor(d.High));
+      return static_cast<std::int64_t>(std::clamp(x, IntegerLow, IntegerHigh));
+    }
+    case TDistributionKind::Choice:
+      break;
+  }
+  throw std::logic_error("IntegerValue of a choice");
+}
+}  // namespace
+
+std::string DesignCellText(const TBoardCell& cell, const TDistribution& distribution, double u,
+                           char separator) {
+  if (distribution.Kind == TDistributionKind::Choice)
+    return distribution.Choices[distribution.ChoiceIndex(u)];
+  if (cell.Reader == TCellReader::Integer) return std::to_string(IntegerValue(distribution, u));
+  std::string text = ShortestDouble(distribution.Quantile(u));
+  for (char& c : text)
+    if (c == '.') c = separator;
+  return text;
+}
+
+TSampleDesign::TSampleDesign(TDesignSpec spec, std::vector<TVariedParameter> parameters,
+                             std::uint64_t seed, bool scramble, char separator)
+    : DesignSpec(spec),
+      Varied(std::move(parameters)),
+      DesignSeed(seed),
+      Scramble(scramble),
+      Separator(separator) {
+  if (Varied.empty()) throw std::invalid_argument("--design: no --vary NAME=DISTRIBUTION given");
+  for (std::size_t i = 0; i < Varied.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j)
+      if (Varied[j].Cell == Varied[i].Cell) Fail(*Varied[i].Cell, "varied twice");
+    if (Varied[i].Cell->Reader == TCellReader::Integer)
+      CheckIntegerCell(*Varied[i].Cell, Varied[i].Distribution);
+  }
+  Coordinates = UnitSample(DesignSpec, Varied.size(), DesignSeed, Scramble);
+}
+
+std::vector<std::string> TSampleDesign::Names() const {
+  std::vector<std::string> names;
+  for (const TVariedParameter& p : Varied) names.emplace_back(p.Cell->Name);
+  return names;
+}
+
+std::vector<TSweptValue> TSampleDesign::PointValues(std::int64_t index) const {
+  std::vector<TSweptValue> values;
+  values.reserve(Varied.size());
+  for (std::size_t j = 0; j < Varied.size(); ++j)
+    values.emplace_back(
+        std::string(Varied[j].Cell->Name),
+        DesignCellText(*Varied[j].Cell, Varied[j].Distribution, Unit(index, j), Separator));
+  return values;
+}
+
+}  // namespace necksim

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A sampling design over board parameters: its kind and size, the seed, the varied parameters
+// with their distributions, and the texts typed into their cells at each point. Made once, here,
+// for the batch driver and the Python package alike, so that the same options give the same
+// points to the last bit.
+//
+// A point's value becomes its cell's text as follows:
+// - a real cell: the distribution's value as the shortest text that reads back as the same
+//   double, the board's decimal separator in place of '.';
+// - an integer cell: uniform(a,b) and loguniform(a,b) need whole bounds and draw the whole
+//   numbers a..b: the distribution is stretched over [a, b + 1) and its value rounded down, so
+//   that each whole number has the share of [k, k + 1) (all equal for the uniform). A uniform
+//   Latin hypercube of N points, N dividing b - a + 1, keeps its strata: each stratum's
+//   (b - a + 1) / N whole numbers hold exactly one point (N = b - a + 1: each number once).
+//   normal(mu,sd) is rounded to the nearest whole number, halves away from zero, and a truncated
+//   one kept within the whole numbers of [low, high];
+// - choice(a;b;c): the chosen text as given, in any cell.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/BoardCells.h"
+#include "io/ResultsTable.h"
+#include "study/Distribution.h"
+#include "study/UnitSample.h"
+
+namespace necksim {
+
+struct TVariedParameter {
+  const TBoardCell* Cell = nullptr;
+  TDistribution Distribution;
+};
+
+// The text of `cell` at the unit coordinate u in [0, 1), as the header says.
+std::string DesignCellText(const TBoardCell& cell, const TDistribution& distribution, double u,
+                           char separator);
+
+class TSampleDesign {
+ public:
+  // Throws std::invalid_argument with a one-line message when a cell is varied twice, when
+  // there is no parameter, or when an integer cell's distribution has bounds that are not whole
+  // 32-bit numbers, or a truncation without a whole number inside.
+  TSampleDesign(TDesignSpec spec, std::vector<TVariedParameter> parameters, std::uint64_t seed,
+                bool scramble, char separator);
+
+  const TDesignSpec& Spec() const { return DesignSpec; }
+  std::uint64_t Seed() const { return DesignSeed; }
+  bool Scrambled() const { return Scramble; }
+  const std::vector<TVariedParameter>& Parameters() const { return Varied; }
+  std::int64_t PointCount() const { return DesignSpec.Points; }
+  std::vector<std::string> Names() const;
+  // The unit coordinate of parameter j at point i.
+  double Unit(std::int64_t point, std::size_t j) const {
+    return Coordinates[static_cast<std::size_t>(point) * Varied.size() + j];
+  }
+  // The (name, text) of each varied parameter at point `index` (0 <= index < PointCount()).
+  std::vector<TSweptValue> PointValues(std::int64_t index) const;
+
+ private:
+  TDesignSpec DesignSpec;
+  std::vector<TVariedParameter> Varied;
+  std::uint64_t DesignSeed = 0;
+  bool Scramble = false;
+  char Separator = '.';
+  std::vector<double> Coordinates;  // N x d, as UnitSample makes them
+};
+
+}  // namespace necksim
