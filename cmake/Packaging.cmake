@@ -25,6 +25,9 @@ endforeach()
 file(GLOB NECKSIM_GUIDES ${CMAKE_SOURCE_DIR}/docs/guide*.md)
 install(FILES ${NECKSIM_GUIDES} CITATION.cff DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
+# The JSON schemas of the files the program reads and writes, which the guide and the manual page
+# name (/usr/share/doc/necksim/schema).
+install(DIRECTORY docs/schema DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Compressed with `gzip -n` (no name or time stamp) so that the package is reproducible.
 find_program(NECKSIM_GZIP gzip REQUIRED)
@@ -100,6 +103,10 @@ necksim program, bit for bit." PACKAGE python3-necksim)
   necksim_gzip(${CMAKE_BINARY_DIR}/necksim-calibrate.1 ${CMAKE_BINARY_DIR}/necksim-calibrate.1.gz)
   add_custom_target(necksim_calibrate_man ALL DEPENDS ${CMAKE_BINARY_DIR}/necksim-calibrate.1.gz)
   install(FILES ${CMAKE_BINARY_DIR}/necksim-calibrate.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+          COMPONENT python)
+  # The guide's example scripts, for the Python package they use
+  # (/usr/share/doc/python3-necksim/examples).
+  install(DIRECTORY docs/examples DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-necksim
           COMPONENT python)
 endif()
 

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A rate series: four repeats at loading rates falling by RateMultiplier, as a table, and
-their load curves (rate_series.png in the folder given, or the current one)."""
+"""A rate series: four repeats at loading rates falling by RateMultiplier, each run on to neck
+runaway, as a table, and their load curves (rate_series.png in the folder given, or the current
+one)."""
 import sys
 from pathlib import Path
 
@@ -11,9 +12,14 @@ import necksim
 import necksim.plot
 
 out = Path(sys.argv[1] if len(sys.argv) > 1 else ".")
-program = necksim.run({"RepeatCount": 4, "RateMultiplier": 0.5, "CycleLimit": 4000}, mode="rate")
+# CycleLimit and ElongationTarget out of the way: every repeat ends by the neck, so its elongation
+# is the elongation at neck runaway (the default cycle limit, 1400, would end all four at
+# 1401 x V x dt, whatever the specimen).
+program = necksim.run({"RepeatCount": 4, "RateMultiplier": 0.5, "CycleLimit": 100000,
+                       "ElongationTarget": 100}, mode="rate")
 table = program.results()
 print(table[["repeat", "LoadingRate_1_s", "TimeStep_s", "LastCycle", "Elongation", "StopCode"]]
       .to_string(index=False))
+print("stop codes:", " ".join(sorted(set(table["StopCode"]))))
 ax = necksim.plot.load_curves(program)
 ax.figure.savefig(out / "rate_series.png", dpi=100)

@@ -27,3 +27,4 @@ if __name__ == "__main__":
     pd.testing.assert_frame_equal(table, necksim.sweep(GRID, base=BASE), check_exact=True)
     print(f"{len(table)} rows from the cluster, equal to the local sweep")
     print(table.pivot(index="Heterogeneity", columns="LoadingRate", values="Elongation"))
+    print("stop codes:", " ".join(sorted(set(table["StopCode"]))))

@@ -87,17 +87,46 @@ def relaxation_curve(program, ax=None):
     return ax
 
 
-def _label(table, column):
+# The unit suffixes of the results table's column names, longest first (a table read back from
+# CSV has no attrs, only its names).
+_SUFFIXES = (("_kG_mm2", "kG/mm^2"), ("_1_s", "1/s"), ("_MPa", "MPa"), ("_kG", "kG"), ("_mm", "mm"),
+             ("_N", "N"), ("_K", "K"), ("_s", "s"))
+# Dimensionless columns, with what their numbers count or compare.
+_PLAIN = {"Elongation": "relative, ΔL/L0", "LastCycle": "cycles", "PeakLoadCycle": "cycles",
+          "Probes": "count", "repeat": "number", "point": "number"}
+
+
+def _quantity(table, column):
+    """The column's name without its unit suffix, and its unit (None when it has none)."""
     unit = table.attrs.get("units", {}).get(column)
+    name = column
+    for suffix, suffix_unit in _SUFFIXES:
+        if column.endswith(suffix) and len(column) > len(suffix):
+            name, unit = column[:-len(suffix)], unit or suffix_unit
+            break
     if not unit and column in PARAMETERS:
-        unit = PARAMETERS[column]["unit"]
-    return f"{column} [{unit}]" if unit else column
+        unit = PARAMETERS[column]["unit"] or None
+    return name, unit or _PLAIN.get(column)
+
+
+def _label(table, column):
+    """An axis label: the quantity and its unit, "Heterogeneity, µm", "PeakLoad, kG"."""
+    name, unit = _quantity(table, column)
+    return f"{name}, {unit}" if unit else name
+
+
+def _legend(table, column, value):
+    name, unit = _quantity(table, column)
+    unit = None if column in _PLAIN else unit
+    return f"{name} = {value}{' ' + unit if unit else ''}"
 
 
 def results(table, parameter, column="Elongation", by=None, ax=None):
     """A results table (``necksim.sweep``) against one swept parameter: ``column`` against
     ``parameter`` (its typed texts read as numbers), one line per value of ``by`` (another
-    column, e.g. a second swept parameter or "repeat") or a single line."""
+    column, e.g. a second swept parameter or "repeat") or a single line. The axes are labelled
+    with the quantities and their units ("Heterogeneity, µm", "PeakLoad, kG"), the lines with the
+    value of ``by`` and its unit."""
     import pandas as pd
 
     ax = _axes(ax)
@@ -110,7 +139,7 @@ def results(table, parameter, column="Elongation", by=None, ax=None):
         x = numbers(group[parameter])
         order = x.argsort()
         ax.plot(x.iloc[order], group[column].iloc[order], marker="o",
-                label=None if key is None else f"{by} = {key}")
+                label=None if key is None else _legend(table, by, key))
     ax.set_xlabel(_label(table, parameter))
     ax.set_ylabel(_label(table, column))
     if by is not None:

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Every example script of docs/examples runs as a user would run it, writes its pictures and
-# prints its table.
+# prints its table; every run of an example ends by the neck (its last line names the stop codes
+# of all its runs), since a run that ends at a limit says nothing about the specimen.
 import os
 import subprocess
 import sys
@@ -30,6 +31,19 @@ def run_example(script, out, *arguments):
     return result.stdout
 
 
+# The stop codes of a neck running away; a calibration's runs are checked inside the example.
+NECK = {"neck_rate", "neck_strain"}
+
+
+def assert_necked(script, output):
+    if script == "calibrate_rate_table.py":
+        return
+    lines = [line for line in output.splitlines() if line.startswith("stop codes:")]
+    assert lines, f"{script} does not print its stop codes"
+    codes = set(lines[-1].split(":", 1)[1].split())
+    assert codes and codes <= NECK, f"{script} has runs that did not neck: {codes}"
+
+
 def test_every_example_is_tested():
     assert sorted(p.name for p in EXAMPLES.glob("*.py")) == sorted(case[0] for case in CASES)
 
@@ -42,9 +56,11 @@ def test_example_runs(script, files, text, tmp_path):
                              capture_output=True, text=True, timeout=240)
         assert out.returncode == 0, out.stderr
         assert text in out.stdout
+        assert_necked(script, out.stdout)
         return
     output = run_example(script, tmp_path)
     assert text in output
+    assert_necked(script, output)
     for name in files:
         assert (tmp_path / name).stat().st_size > 1000, name
 

@@ -41,7 +41,24 @@ def test_results_against_a_swept_parameter():
     lines = ax.get_lines()
     assert len(lines) == 2
     assert list(lines[0].get_xdata()) == [10, 46, 80]  # sorted along the axis
-    assert ax.get_xlabel() == "Heterogeneity [µm]" and ax.get_ylabel() == "ReferenceLoad_kG [kG]"
+    assert ax.get_xlabel() == "Heterogeneity, µm" and ax.get_ylabel() == "ReferenceLoad, kG"
+    assert [line.get_label() for line in lines] == ["LoadingRate = 0.5 1/s", "LoadingRate = 2 1/s"]
+
+
+@pytest.mark.parametrize("column,label", [
+    ("Elongation", "Elongation, relative, ΔL/L0"), ("LastCycle", "LastCycle, cycles"),
+    ("PeakLoad_kG", "PeakLoad, kG"), ("TimeStep_s", "TimeStep, s"),
+    ("LoadingRate_1_s", "LoadingRate, 1/s"), ("Temperature_K", "Temperature, K"),
+    ("MeasuredE_kG_mm2", "MeasuredE, kG/mm^2"), ("NeckDiameter_mm", "NeckDiameter, mm"),
+    ("MLocal", "MLocal")])
+def test_results_axes_name_the_unit_even_of_a_table_read_back_from_csv(tmp_path, column, label):
+    import pandas as pd
+
+    table = necksim.sweep({"Heterogeneity": [10, 46]}, mode="mea")
+    table.to_csv(tmp_path / "table.csv", index=False)
+    for frame in (table, pd.read_csv(tmp_path / "table.csv")):
+        ax = necksim.plot.results(frame, "Heterogeneity", column)
+        assert (ax.get_xlabel(), ax.get_ylabel()) == ("Heterogeneity, µm", label)
 
 
 

@@ -45,6 +45,10 @@ void WriteRepeat(std::ostream& out, const TRepeatRecord& repeat) {
       << General(repeat.TimeStep) << " s\n";
   out << "    last cycle " << repeat.LastCycle << ", elongation " << Elongation(repeat.Elongation)
       << '\n';
+  // The largest section load over the repeat (none when no cycle computed its loads).
+  if (repeat.PeakLoad && repeat.PeakLoadCycle)
+    out << "    peak load " << Load(*repeat.PeakLoad) << " at cycle " << *repeat.PeakLoadCycle
+        << '\n';
   if (repeat.StopCode) out << "    stopped: " << StopCodeName(*repeat.StopCode) << '\n';
   if (repeat.StopMessage)
     Quoted(out, "      ", *repeat.StopMessage);

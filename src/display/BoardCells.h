@@ -351,13 +351,15 @@ inline constexpr std::array<TBoardCell, 24> BoardCells{{
      TDefaultForm::General,
      0.01,
      {},
-     "1/(1e-5·s)",
+     // Krut multiplies the elastic strain in units of 1e-5 (inside the envelope and the sine), so
+     // its unit is per 1e-5 of strain; the caption's "1/оед*с" is the system's own text.
+     "1/(1e-5)",
      -BoardCellLimits::None,
      BoardCellLimits::None,
      "",
      "",
-     "steepness of the anomaly (its frequency and decay on the strain axis)",
-     "Krut: крутизна аномалии, 1/(оед·с)"},
+     "steepness of the anomaly (its frequency and decay on the strain axis), per 1e-5 of strain",
+     "Krut: крутизна аномалии, на ед. 1e-5 упругой деформации"},
     {"Position",
      {3, 11},
      TCellReader::Integer,

@@ -37,6 +37,7 @@ TEST(TSummaryTest, DefaultRun) {
                              "  repeat 1: loading rate 1.1 1/s, temperature factor 1, time step "
                              "0.0000585455 s\n"
                              "    last cycle 1400, elongation 0.0902 (9.02 %)\n"
+                             "    peak load 1274.7 kG (12500 N) at cycle 165\n"
                              "    stopped: cycle_limit\n"
                              "      \"исполнено зад-е число циклов\"\n" +
                              Tail);
@@ -52,10 +53,11 @@ TEST(TSummaryTest, RateSeriesRoundsTheRatesAtTheirPrecision) {
   EXPECT_EQ(summary.find("0000000"), std::string::npos) << summary;
 }
 
-TEST(TSummaryTest, StopCodeBeforeTheQuotedStopText) {
+TEST(TSummaryTest, PeakLoadThenTheStopCodeBeforeTheQuotedStopText) {
   const std::string summary =
       Summary({"--set", "CycleLimit=20000", "--set", "ElongationTarget=100"});
   EXPECT_NE(summary.find("    last cycle 7779, elongation 0.5010 (50.10 %)\n"
+                         "    peak load 1274.7 kG (12500 N) at cycle 165\n"
                          "    stopped: neck_rate\n"
                          "      \"превышена скорость в шейке  \"\n"),
             std::string::npos)
@@ -84,6 +86,7 @@ TEST(TSummaryTest, ErrorsAreQuotedAndACutRepeatIsNamed) {
                 "  steady-strain index 644, reference load 1314.4 kG (12890 N)\n"
                 "  repeat 1: loading rate 1.1 1/s, temperature factor 1, time step 0.0000585455 s\n"
                 "    last cycle 0, elongation 0.0001 (0.01 %)\n"
+                "    peak load 0.0 kG (0 N) at cycle 0\n"
                 "    cut short by the error\n" +
                 Tail);
 }

@@ -53,6 +53,27 @@ TEST_P(TGuideCoverageTest, DescribesEveryValueCell) {
   }
 }
 
+// The board table's unit column says what --list-parameters says, written with the guide's
+// 10⁻⁵ for the parameter list's 1e-5 (the Russian guide translates the other units: there only
+// the strain units are compared).
+TEST_P(TGuideCoverageTest, GivesEveryCellTheParameterListsUnit) {
+  const std::string guide = ReadGuide(GetParam());
+  ASSERT_FALSE(guide.empty()) << GetParam();
+  const bool translated = std::string_view(GetParam()) != "guide.md";
+  for (const TBoardCell& cell : BoardCells) {
+    std::string unit(cell.Unit);
+    const auto strain = unit.find("1e-5");
+    if (unit.empty() || (translated && strain == std::string::npos)) continue;
+    if (strain != std::string::npos) unit.replace(strain, 4, "10\u207B\u2075");
+    const auto row = guide.find(Enclosed("| `", cell.Name, "` |"));
+    ASSERT_NE(row, std::string::npos) << GetParam() << " has no board row for " << cell.Name;
+    const std::string line = guide.substr(row, guide.find('\n', row) - row);
+    EXPECT_NE(line.find(Enclosed("| ", unit, " |")), std::string::npos)
+        << GetParam() << ": the row of " << cell.Name << " does not give its unit " << unit << ": "
+        << line;
+  }
+}
+
 TEST_P(TGuideCoverageTest, DescribesEverySeries) {
   const std::string guide = ReadGuide(GetParam());
   ASSERT_FALSE(guide.empty()) << GetParam();

@@ -15,6 +15,8 @@ check() { # check WHAT FOUND
 }
 
 check "CITATION.cff" "$(sed -n 's/^version: *"\{0,1\}\([^"]*\)"\{0,1\} *$/\1/p' "$source/CITATION.cff")"
+check "CITATION.cff preferred-citation" \
+  "$(sed -n '/^preferred-citation:/,/^[^ ]/s/^  version: *"\{0,1\}\([^"]*\)"\{0,1\} *$/\1/p' "$source/CITATION.cff")"
 check "data/debian/changelog" "$(sed -n '1s/^necksim (\([^)]*\)).*/\1/p' "$source/data/debian/changelog")"
 # The changes not yet released stand under "Unreleased" above the newest release.
 check "CHANGELOG.md (newest release)" \
@@ -23,10 +25,12 @@ check "necksim --version" "$("$binary" --version | sed -n '1s/^necksim //p')"
 check "the manual page" "$(sed -n '1s/^\.TH NECKSIM 1 "[^"]*" "necksim \([^"]*\)".*/\1/p' "$man")"
 
 # The citation's release date is the changelog's date of the same version.
-cff_date=$(sed -n 's/^date-released: *"\{0,1\}\([0-9-]*\)"\{0,1\} *$/\1/p' "$source/CITATION.cff")
 log_date=$(sed -n "s/^## \[$version\] - \([0-9-]*\).*/\1/p" "$source/CHANGELOG.md")
-if [ -z "$cff_date" ] || [ "$cff_date" != "$log_date" ]; then
-  echo "MISMATCH: CITATION.cff date-released '$cff_date', CHANGELOG.md '$log_date'" >&2
-  failed=1
-fi
+for indent in "" "  "; do
+  cff_date=$(sed -n "s/^${indent}date-released: *\"\\{0,1\\}\([0-9-]*\)\"\\{0,1\\} *\$/\\1/p" "$source/CITATION.cff")
+  if [ -z "$cff_date" ] || [ "$cff_date" != "$log_date" ]; then
+    echo "MISMATCH: CITATION.cff date-released${indent:+ (preferred-citation)} '$cff_date', CHANGELOG.md '$log_date'" >&2
+    failed=1
+  fi
+done
 exit "$failed"

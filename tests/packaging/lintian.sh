@@ -7,6 +7,7 @@
 # -dbgsym package. Usage: lintian.sh BUILD_DIR
 set -euo pipefail
 build=$1
+necksim_source=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
@@ -59,6 +60,18 @@ fi
   failed=1
 }
 [ -e "$main/usr/share/man/man1/necksim.1.gz" ] || { echo "FAILED: no man page" >&2; failed=1; }
+# The guide points to the schemas and the example scripts in the installed documentation.
+for schema in necksim-state-1 necksim-run-1 necksim-results-1; do
+  [ -e "$main/usr/share/doc/necksim/schema/$schema.schema.json" ] ||
+    { echo "FAILED: necksim has no /usr/share/doc/necksim/schema/$schema.schema.json" >&2; failed=1; }
+done
+python="$out/tree-python3-necksim"
+if [ -d "$python" ]; then
+  for example in "$necksim_source"/docs/examples/*.py; do
+    [ -e "$python/usr/share/doc/python3-necksim/examples/${example##*/}" ] ||
+      { echo "FAILED: python3-necksim has no examples/${example##*/}" >&2; failed=1; }
+  done
+fi
 if ! desktop-file-validate "$main/usr/share/applications/necksim.desktop"; then
   echo "FAILED: desktop entry" >&2
   failed=1
