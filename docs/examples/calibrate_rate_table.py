@@ -36,8 +36,13 @@ def main(directory="calibration-example"):
     result = necksim.calibrate(data, {"Heterogeneity": (20, 80), "Amax": (1000, 9000, "log")},
                                base=BASE, seed=0, maxiter=8, popsize=6, noise=0.01)
     for name, value in result.parameters.items():
-        print(f"{name} = {value:.5g} +- {result.expanded_uncertainty()[name]:.2g} (k = 2)")
-    print(f"misfit {result.misfit:.3g} after {result.evaluations} evaluations")
+        low, high = result.interval95[name]
+        print(f"{name} = {value:.5g}, 95 % interval [{low:.4g}, {high:.4g}] "
+              f"({result.interval_method[name]})")
+    noise = result.noise
+    print(f"noise {100 * noise['measured']:.3g} % (given), the model's own "
+          f"{100 * noise['model']:.3g} %; misfit {result.misfit:.3g} after "
+          f"{result.evaluations} evaluations")
     result.save(directory)
     print(f"written: {directory}/calibration.json, best-run.json, overlay.png")
 

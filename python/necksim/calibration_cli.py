@@ -5,11 +5,13 @@
         --out DIR
 
 DATA.csv holds the measured points with the results table's column names (Elongation with
-Load_kG or Load_N; LoadingRate_1_s with Elongation; Temperature_K with Elongation). DIR receives
-calibration.json (the result), best-run.json (the best board as a run file for ``necksim --load``)
-and overlay.png (measured and simulated). Exit status: 0 done, 2 bad data or options (one line on
-standard error), 130 interrupted (the best board so far is still written), 3 an output could not
-be written.
+Load_kG or Load_N; LoadingRate_1_s with Elongation; Temperature_K with Elongation; optionally
+Weight and several rows per condition). DIR receives calibration.json (the result),
+best-run.json (the best board as a run file for ``necksim --load``) and overlay.png (measured and
+simulated). Each free parameter is printed with its 95 % interval and the method it comes from,
+then the noise the intervals rest on. Exit status: 0 done, 2 bad data or options, or a Dask
+scheduler that cannot be reached (one line on standard error), 130 interrupted (the best board so
+far is still written), 3 an output could not be written.
 """
 
 import argparse
@@ -17,6 +19,11 @@ import json
 import math
 import os
 import sys
+
+from .calibration_data import quoted
+
+#: Seconds to wait for a Dask scheduler before giving up (--connect-timeout).
+CONNECT_TIMEOUT = 30.0
 
 
 class _UsageError(Exception):
@@ -44,13 +51,77 @@ def _parser():
     parser.add_argument("--out", default="calibration", metavar="DIR",
                         help="output directory (default: calibration)")
     parser.add_argument("--seed", type=int, default=0, help="optimiser seed (default 0)")
-    parser.add_argument("--maxiter", type=int, default=30, help="generations (default 30)")
-    parser.add_argument("--popsize", type=int, default=8,
-                        help="population per free parameter (default 8)")
-    parser.add_argument("--jobs", type=int, help="local threads (default: all processors)")
+    parser.add_argument("--maxiter", type=_whole(1), default=30,
+                        help="generations, >= 1 (default 30)")
+    parser.add_argument("--popsize", type=_whole(1), default=8,
+                        help="population per free parameter, >= 1 (default 8)")
+    parser.add_argument("--jobs", type=_whole(1), help="local threads (default: all processors)")
+    parser.add_argument("--noise", metavar="SIGMA[:absolute]",
+                        help="the measurement noise's standard deviation: relative (0.01 for "
+                        "1 %%), or with :absolute in the measured column's unit (kG or N); "
+                        "default: estimated from the misfit")
+    parser.add_argument("--replicates", type=_whole(0), default=6,
+                        help="runs of the best board that measure the model's own noise "
+                        "(default 6; 0: none)")
     parser.add_argument("--scheduler-file", metavar="FILE",
                         help="run the candidates on the Dask cluster of this scheduler file")
+    parser.add_argument("--connect-timeout", type=float, default=CONNECT_TIMEOUT,
+                        metavar="SECONDS", help="how long to wait for the Dask scheduler "
+                        f"(default {CONNECT_TIMEOUT:g} s)")
     return parser
+
+
+def _whole(least):
+    def whole(text):
+        try:
+            value = int(text)
+        except ValueError:
+            raise argparse.ArgumentTypeError(f"{quoted(text)} is not a whole number") from None
+        if value < least:
+            raise argparse.ArgumentTypeError(f"must be {least} or more, not {value}")
+        return value
+    return whole
+
+
+def _noise(text):
+    if text is None:
+        return None
+    number, colon, kind = text.partition(":")
+    if colon and kind != "absolute":
+        raise _UsageError(f"malformed --noise {quoted(text)} (expected SIGMA or SIGMA:absolute)")
+    try:
+        sigma = float(number)
+    except ValueError:
+        raise _UsageError(f"malformed --noise {quoted(text)} (expected SIGMA or "
+                          "SIGMA:absolute)") from None
+    if not (math.isfinite(sigma) and sigma > 0):
+        raise _UsageError(f"--noise must be above 0, not {quoted(text)}")
+    return (sigma, "absolute") if colon else sigma
+
+
+def _client(path, timeout):
+    """A Dask client of the scheduler a scheduler file names; a missing, unreadable or garbage
+    file, or a scheduler that does not answer within ``timeout`` seconds, is a _UsageError."""
+    try:
+        with open(path, "rb") as stream:
+            raw = stream.read((1 << 20) + 1)
+    except OSError as error:
+        raise _UsageError(f"cannot read the scheduler file {quoted(path)}: "
+                          f"{error.strerror}") from None
+    try:
+        address = json.loads(raw.decode("utf-8"))["address"]
+        if not isinstance(address, str) or "://" not in address:
+            raise ValueError
+    except (UnicodeDecodeError, ValueError, KeyError, TypeError, RecursionError):
+        raise _UsageError(f"{quoted(path)} is not a Dask scheduler file (JSON with the "
+                          "scheduler's \"address\")") from None
+    from dask.distributed import Client
+    try:
+        return Client(address, timeout=timeout)
+    except (OSError, TimeoutError, ValueError) as error:
+        reason = " ".join(str(error).split())[:200]
+        raise _UsageError(f"cannot reach the Dask scheduler {quoted(address)} of {quoted(path)} "
+                          f"within {timeout:g} s ({reason or type(error).__name__})") from None
 
 
 def _free(texts):
@@ -87,6 +158,8 @@ def _base(path):
         run = json.loads(raw.decode("utf-8"))
     except (UnicodeDecodeError, json.JSONDecodeError) as error:
         raise _UsageError(f"'{path}' is not a JSON run file: {error}") from None
+    except RecursionError:
+        raise _UsageError(f"'{path}' is not a run file: its JSON is nested too deeply") from None
     if not isinstance(run, dict) or run.get("format") != "necksim-run/1":
         raise _UsageError(f"'{path}' is not a necksim-run/1 file")
     parameters = run.get("parameters", {})
@@ -99,27 +172,67 @@ def _base(path):
     return parameters, (None if mode in (None, "none") else mode)
 
 
+def _unit(name):
+    from ._program import PARAMETERS
+    unit = PARAMETERS[name]["unit"]
+    return f" {unit}" if unit else ""
+
+
+def report(result):
+    """The lines the command prints for a result: each parameter with its 95 % interval and
+    method, the noise, the misfit."""
+    lines = []
+    for name, value in result.parameters.items():
+        interval = result.interval95.get(name)
+        method = result.interval_method.get(name, "none")
+        notes = result.interval_notes.get(name) or []
+        if interval is None:
+            shown = "no interval (" + ("; ".join(notes) or "not determined") + ")"
+        else:
+            how = "quadratic form" if method == "quadratic" else "profile"
+            why = f": {'; '.join(notes)}" if notes else ""
+            shown = (f"95 % interval [{interval[0]:.4g}, {interval[1]:.4g}]{_unit(name)} "
+                     f"({how}{why})")
+        lines.append(f"{name} = {value:.6g}{_unit(name)}, {shown}")
+    noise = result.noise
+    if noise:
+        unit = noise["unit"]
+
+        def amount(sigma):
+            return f"{100 * sigma:.3g} %" if unit == "relative" else f"{sigma:.3g} {unit}"
+        if noise["estimated"]:
+            measured = (f"noise {amount(noise['measured'])} estimated from the misfit with "
+                        f"{noise['degrees_of_freedom']} degrees of freedom")
+        else:
+            measured = f"noise {amount(noise['measured'])} (given)"
+        own = (f"the model's own noise {amount(noise['model'])} ({noise['replicates']} "
+               "replicates of the best board)" if noise["replicates"] else
+               "the model's own noise not measured")
+        lines.append(f"{measured}; {own}; intervals for {amount(noise['sigma'])} combined")
+    lines.append(f"misfit {result.misfit:.6g} after {result.evaluations} evaluations")
+    return lines
+
+
 def main(argv=None):
     try:
         options = _parser().parse_args(argv)
         free = _free(options.free)
+        noise = _noise(options.noise)
         base, mode = _base(options.base)
         if options.mode is not None:
             mode = None if options.mode == "none" else options.mode
-        import pandas as pd
-        try:
-            data = pd.read_csv(options.data, float_precision="round_trip")
-        except (OSError, ValueError) as error:
-            raise _UsageError(f"cannot read '{options.data}': {error}") from None
+        if not (math.isfinite(options.connect_timeout) and options.connect_timeout > 0):
+            raise _UsageError("--connect-timeout must be above 0 seconds")
+        from .calibration_data import read_measured
+        data = read_measured(options.data)
         client = None
         if options.scheduler_file:
-            from dask.distributed import Client
-            client = Client(scheduler_file=options.scheduler_file)
+            client = _client(options.scheduler_file, options.connect_timeout)
         from .calibration import calibrate
         try:
             result = calibrate(data, free, base=base, mode=mode, client=client, seed=options.seed,
                                maxiter=options.maxiter, popsize=options.popsize,
-                               jobs=options.jobs)
+                               jobs=options.jobs, noise=noise, replicates=options.replicates)
         finally:
             if client is not None:
                 client.close()
@@ -136,14 +249,9 @@ def main(argv=None):
         print(f"necksim-calibrate: cannot write '{error.filename or options.out}': "
               f"{error.strerror}", file=sys.stderr)
         return 3
-    expanded = result.expanded_uncertainty()
-    for name, value in result.parameters.items():
-        bound = expanded.get(name, math.inf)
-        shown = (f" +- {bound:.3g} (k = 2, about 95 %)" if math.isfinite(bound)
-                 else " (uncertainty not determined)")
-        print(f"{name} = {value:.6g}{shown}")
-    print(f"misfit {result.misfit:.6g} after {result.evaluations} evaluations; "
-          f"written to {os.path.join(options.out, '')}")
+    for line in report(result):
+        print(line)
+    print(f"written to {os.path.join(options.out, '')}")
     if result.interrupted:
         print("necksim-calibrate: interrupted; the best board so far was written", file=sys.stderr)
         return 130
