@@ -22,6 +22,7 @@ from ._program import (CHARTS, MODES, PARAMETERS, Program, cell_address, mode_in
 from ._records import PressRecord, ProbeRecord, Record, RepeatRecord, RunRecord
 from . import plot  # noqa: E402  (matplotlib is imported only when a plot is drawn)
 from ._sweep import DEFAULT_PRESSES, MAX_POINTS, SweepPlan, results_frame, run, sweep
+from ._design import DESIGN_ENGINE, design, statistics
 from .calibration import CalibrationResult, calibrate, relative_squares
 
 
@@ -42,4 +43,4 @@ __doc__ += "\n".join("    " + line for line in describe_parameters().splitlines(
 __all__ = ["CalibrationResult", "CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES", "PARAMETERS", "PressRecord",
            "ProbeRecord", "Program", "Record", "RepeatRecord", "RunRecord", "SweepPlan",
            "cell_address", "describe_parameters", "mode_index", "nearest_name", "results_frame",
-           "plot", "relative_squares", "run", "sweep", "typed_text", "calibrate"]
+           "plot", "relative_squares", "run", "sweep", "typed_text", "calibrate", "DESIGN_ENGINE", "design", "statistics"]

@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "PyProgram.h"
+#include "PyStudy.h"
 #include "PySweep.h"
 #include "Version.h"
 #include "display/BoardCells.h"
@@ -99,6 +100,7 @@ PYBIND11_MODULE(_necksim, module) {
       "nearest_parameter_name",
       [](const std::string& name) { return std::string(NearestParameterName(name)); },
       "The value cell's name closest to `name`, as the batch interface suggests it.");
+  python::AddStudyFunctions(module);
   module.def("modes", &ModeNames, "(name, selector index) of every mode.");
   module.def("result_columns", &ResultColumnTable,
              "(name, type, unit) of every column of the results table of a sweep over "

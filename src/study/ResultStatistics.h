@@ -37,7 +37,7 @@ struct TResultsTable {
 
 struct TStatisticsOptions {
   TIntervalOptions Interval;
-  std::uint64_t Seed = 1;
+  std::uint64_t Seed = 0;
 };
 
 // Groups by the point and repeat columns (both needed: std::invalid_argument otherwise), in the

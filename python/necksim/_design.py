@@ -1,0 +1,122 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Sampling designs and the statistics of a study's results, made by the compiled study library
+exactly as ``necksim --design ... --vary ...`` and ``necksim --statistics`` make them."""
+
+import math
+
+from . import _necksim
+from ._program import PARAMETERS, cell_address
+from ._sweep import frame_of
+
+# The design's pseudo-random engine, named in every design's records.
+DESIGN_ENGINE = "mt19937_64"
+
+
+def varied_options(vary):
+    """The ``--vary NAME=DISTRIBUTION`` texts of a ``vary`` dict (parameter names or (column,
+    row) pairs to distribution texts), each name as the cell table spells it."""
+    if not isinstance(vary, dict) or not vary:
+        raise ValueError("vary maps parameter names to distribution texts, e.g. "
+                         "{'Heterogeneity': 'uniform(10,80)'}")
+    by_address = {(cell["column"], cell["row"]): name for name, cell in PARAMETERS.items()}
+    options = []
+    for key, distribution in vary.items():
+        if not isinstance(distribution, str):
+            raise TypeError(f"the distribution of {key!r} is a text such as 'uniform(10,80)', "
+                            f"not {distribution!r}")
+        address = cell_address(key)
+        name = by_address.get(address)
+        if name is None:
+            raise ValueError(f"cell {address} holds no parameter")
+        options.append(f"{name}={distribution}")
+    return options
+
+
+def _check_seed(seed):
+    if not isinstance(seed, int) or isinstance(seed, bool) or not 0 <= seed < 2**63:
+        raise ValueError(f"seed must be an int from 0 to 2**63 - 1, not {seed!r}")
+
+
+def design_texts(design, vary, seed=0, scramble=False, decimal_separator="."):
+    """(names, kinds, points) of a design: the texts each point types into the varied cells."""
+    _check_seed(seed)
+    return _necksim.design_points(design, varied_options(vary), seed, bool(scramble),
+                                  decimal_separator)
+
+
+def design(design, vary, seed=0, scramble=False, decimal_separator="."):
+    """The points of a sampling design without running them, as a pandas DataFrame: ``point``
+    (0 ..) and one column per varied parameter in the cell's type (int64 for an integer cell,
+    float64 for a real one; a choice's texts that are no numbers stay texts).
+
+    ``design`` is "random:N", "lhs:N" or "sobol:N"; ``vary`` maps parameter names to the
+    distribution texts of ``--vary`` ("uniform(a,b)", "loguniform(a,b)", "normal(mu,sd)",
+    "normal(mu,sd,low,high)", "choice(a;b;c)"); ``seed`` (0 .. 2**63 - 1) seeds the design's
+    engine (mt19937_64); ``scramble`` shifts a Sobol sequence digitally. The same arguments give
+    the same points as the batch interface, bit for bit. A bad design raises ValueError."""
+    import numpy as np
+    import pandas as pd
+
+    names, kinds, points = design_texts(design, vary, seed, scramble, decimal_separator)
+    frame = {"point": np.arange(len(points), dtype=np.int64)}
+    for j, (name, kind) in enumerate(zip(names, kinds)):
+        texts = [point[j] for point in points]
+        try:
+            if kind == "integer":
+                frame[name] = np.array([int(text) for text in texts], dtype=np.int64)
+            else:
+                frame[name] = np.array([float(text.replace(decimal_separator, "."))
+                                        for text in texts], dtype=np.float64)
+        except ValueError:
+            frame[name] = np.array(texts, dtype=object)
+    frame = pd.DataFrame(frame)
+    frame.attrs.update(design=design, seed=seed, scramble=bool(scramble), engine=DESIGN_ENGINE)
+    return frame
+
+
+def _column_kind(series):
+    import pandas as pd
+
+    if pd.api.types.is_bool_dtype(series.dtype):
+        return "text"
+    if pd.api.types.is_integer_dtype(series.dtype):
+        return "integer"
+    if pd.api.types.is_float_dtype(series.dtype):
+        return "real"
+    return "text"
+
+
+def _values(series, kind):
+    import pandas as pd
+
+    values = []
+    for value in series.tolist():
+        if value is None or value is pd.NA or (isinstance(value, float) and math.isnan(value)):
+            values.append(None)
+        elif kind == "integer":
+            values.append(int(value))
+        elif kind == "real":
+            values.append(float(value))
+        else:
+            values.append(str(value))
+    return values
+
+
+def statistics(frame, seed=0, resamples=2000):
+    """The statistics table of a results table (a DataFrame as ``sweep`` returns it, or a
+    ``--results`` file read by pandas), as ``necksim --statistics`` writes it: one row per point
+    and repeat over its specimens, with Specimens, Errors, Stops_<code> and StopShare_<code> for
+    every stop code, and for each run output (and ElongationNeckRate, the Elongation of the runs
+    that stopped by neck_rate) <output>_n, _mean, _sd, _q05, _q50, _q95, _ci_low, _ci_high (the
+    95 % interval of the mean) and _ci (its method: "t" below 20 values, "bootstrap" from 20 on
+    with ``resamples`` resamples seeded from ``seed``). Units are in the names and in
+    ``attrs["units"]``."""
+    _check_seed(seed)
+    units = frame.attrs.get("units", {})
+    columns, values = [], []
+    for name in frame.columns:
+        kind = _column_kind(frame[name])
+        columns.append((str(name), kind, units.get(name, "")))
+        values.append(_values(frame[name], kind))
+    out_columns, data = _necksim.statistics(columns, values, seed, resamples)
+    return frame_of(out_columns, data)
