@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A design over board cells: the texts typed at its points and the designs it refuses.
 #include "study/SampleDesign.h"
+#include "study/VariedOption.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,48 @@ TEST(SampleDesign, RefusesDesignsItCannotType) {
       EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
     }
   }
+}
+
+}  // namespace
+}  // namespace necksim
+
+namespace necksim {
+namespace {
+
+// The design options as the batch interface and the Python package pass them.
+TEST(SampleDesign, RefusesBadDesignOptionsWithOneLineNamingTheOption) {
+  const struct {
+    const char* Design;
+    std::vector<std::string> Varied;
+    const char* Says;
+  } cases[] = {
+      {"lhs:10", {"Heterogeneity=gauss(1,2)"}, "--vary 'Heterogeneity=gauss(1,2)': distribution"},
+      {"lhs:10", {"Heterogeneity=uniform(80,10)"}, "needs a < b"},
+      {"lhs:10", {"LoadingRate=loguniform(0,1)"}, "bounds above 0"},
+      {"lhs:10", {"Hetrogeneity=uniform(1,2)"}, "unknown parameter 'Hetrogeneity'"},
+      {"lhs:10", {"0,0=uniform(1,2)"}, "cell (0,0) holds no parameter"},
+      {"lhs:10", {"Heterogeneity"}, "expected NAME=DISTRIBUTION"},
+      {"lhs:10", {"2,1=uniform(1,2)", "Heterogeneity=uniform(1,3)"}, "Heterogeneity: varied twice"},
+      {"lhs:0",
+       {"Heterogeneity=uniform(1,2)"},
+       "--design 'lhs:0': a design needs at least 1 point"},
+      {"cube:3", {"Heterogeneity=uniform(1,2)"}, "unknown design 'cube'"},
+  };
+  for (const auto& c : cases) {
+    try {
+      MakeSampleDesign(c.Design, c.Varied, 0, false, '.');
+      ADD_FAILURE() << c.Says << ": accepted";
+    } catch (const std::invalid_argument& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(c.Says), std::string::npos) << message;
+      EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+    }
+  }
+  EXPECT_THROW(
+      MakeSampleDesign("lhs:3", {"Heterogeneity=uniform(1,9)"}, MaxDesignSeed + 1, false, '.'),
+      std::invalid_argument);
+  EXPECT_EQ(MakeSampleDesign("lhs:3", {"2,1=uniform(1,9)"}, MaxDesignSeed, false, '.').Names(),
+            std::vector<std::string>{"Heterogeneity"});
 }
 
 }  // namespace
