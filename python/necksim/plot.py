@@ -127,16 +127,10 @@ def results(table, parameter, column="Elongation", by=None, ax=None):
     column, e.g. a second swept parameter or "repeat") or a single line. The axes are labelled
     with the quantities and their units ("Heterogeneity, µm", "PeakLoad, kG"), the lines with the
     value of ``by`` and its unit."""
-    import pandas as pd
-
     ax = _axes(ax)
-
-    def numbers(texts):
-        return pd.to_numeric(texts.astype(str).str.replace(",", ".", regex=False))
-
     groups = [(None, table)] if by is None else list(table.groupby(by, sort=False))
     for key, group in groups:
-        x = numbers(group[parameter])
+        x = _numbers(group[parameter])
         order = x.argsort()
         ax.plot(x.iloc[order], group[column].iloc[order], marker="o",
                 label=None if key is None else _legend(table, by, key))
@@ -144,4 +138,55 @@ def results(table, parameter, column="Elongation", by=None, ax=None):
     ax.set_ylabel(_label(table, column))
     if by is not None:
         ax.legend(fontsize="small")
+    return ax
+
+
+def _numbers(texts):
+    """A column of typed texts or numbers as numbers (a ',' separator read as '.')."""
+    import pandas as pd
+
+    return pd.to_numeric(texts.astype(str).str.replace(",", ".", regex=False))
+
+
+def scatter(table, column="Elongation", kind="hist", by=None, bins=20, ax=None):
+    """The scatter of ``column`` over a results table's rows (the specimens of ``--replicates``):
+    a histogram (``kind="hist"``, ``bins`` bins) or the empirical distribution function
+    (``kind="ecdf"``, the share of runs at or below each value), one per value of ``by`` (e.g.
+    "point") or one for the whole table. Empty values are left out."""
+    import numpy as np
+
+    if kind not in ("hist", "ecdf"):
+        raise ValueError(f"kind is 'hist' or 'ecdf', not {kind!r}")
+    ax = _axes(ax)
+    groups = [(None, table)] if by is None else list(table.groupby(by, sort=False))
+    for key, group in groups:
+        values = np.sort(group[column].dropna().to_numpy(dtype=float))
+        label = None if key is None else _legend(table, by, key)
+        if kind == "hist":
+            ax.hist(values, bins=bins, alpha=0.6 if by is not None else 1.0, label=label)
+        else:
+            shares = np.arange(1, len(values) + 1) / len(values)
+            ax.step(values, shares, where="post", label=label)
+    ax.set_xlabel(_label(table, column))
+    ax.set_ylabel("runs" if kind == "hist" else "share of runs at or below")
+    if by is not None:
+        ax.legend(fontsize="small")
+    return ax
+
+
+def interval(statistics, parameter, output="Elongation", ax=None):
+    """A statistics table (``necksim.statistics``) against one varied or swept parameter: the
+    mean of ``output`` over each point's specimens, its 95 % interval of the mean as a band."""
+    ax = _axes(ax)
+    x = _numbers(statistics[parameter])
+    order = x.argsort()
+    mean = statistics[f"{output}_mean"].iloc[order]
+    ax.plot(x.iloc[order], mean, marker="o", label=f"mean of {output}")
+    ax.fill_between(x.iloc[order], statistics[f"{output}_ci_low"].iloc[order],
+                    statistics[f"{output}_ci_high"].iloc[order], alpha=0.3,
+                    label="95 % interval of the mean")
+    ax.set_xlabel(_label(statistics, parameter))
+    name, unit = _quantity(statistics, output)
+    ax.set_ylabel(f"{name}, {unit}" if unit else name)
+    ax.legend(fontsize="small")
     return ax

@@ -101,3 +101,28 @@ def test_statistics_equal_numpys_on_a_fixture_table():
     other = necksim.statistics(frame, seed=7, resamples=500)
     assert other["Elongation_ci_low"][0] != stats["Elongation_ci_low"][0]
     assert other["BootstrapSeed"][0] == 7 and other["BootstrapResamples"][0] == 500
+
+
+def test_plots_of_the_scatter_and_of_the_intervals():
+    import matplotlib
+
+    matplotlib.use("Agg")
+    import necksim.plot
+
+    frame = pd.DataFrame({"point": np.repeat(np.array([0, 1, 2], dtype=np.int64), 5),
+                          "Heterogeneity": np.repeat(["20", "46", "80"], 5),
+                          "repeat": np.ones(15, dtype=np.int64),
+                          "Elongation": np.linspace(0.4, 0.6, 15)})
+    ax = necksim.plot.scatter(frame, kind="ecdf", by="point")
+    lines = ax.get_lines()
+    assert len(lines) == 3
+    assert lines[0].get_ydata()[-1] == 1.0 and "share" in ax.get_ylabel()
+    ax = necksim.plot.scatter(frame, bins=5)
+    assert sum(patch.get_height() for patch in ax.patches) == 15
+    with pytest.raises(ValueError, match="hist"):
+        necksim.plot.scatter(frame, kind="box")
+    stats = necksim.statistics(frame)
+    ax = necksim.plot.interval(stats, "Heterogeneity")
+    assert ax.get_lines()[0].get_xdata().tolist() == [20, 46, 80]
+    assert np.allclose(ax.get_lines()[0].get_ydata(), stats["Elongation_mean"])
+    assert len(ax.collections) == 1 and "µm" in ax.get_xlabel()

@@ -11,9 +11,10 @@ import necksim
 from conftest import exact_state
 
 FULL = ("heterogeneity", "curve", "execute")
-# About half a second of loading cycles (a slow rate, no neck-rate stop before the cycle limit).
+# About half a second of loading cycles or more (a slow rate, no neck-rate stop before the cycle
+# limit; 200000 cycles took barely 0.2 s on a 2026 machine).
 SLOW = {"LoadingRate": 0.01, "NeckRateLimit": 1000, "ElongationTarget": 100,
-        "CycleLimit": 200000}
+        "CycleLimit": 600000}
 
 
 def finished(parameters=(), mode="none"):
