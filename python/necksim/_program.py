@@ -102,6 +102,15 @@ def mode_index(mode):
     return _MODE_INDEX[mode]
 
 
+def _frame(columns):
+    """A DataFrame of [(name, unit, numpy array)] columns, the units in attrs["units"]."""
+    import pandas as pd
+
+    frame = pd.DataFrame({name: values for name, _, values in columns}, copy=False)
+    frame.attrs["units"] = {name: unit for name, unit, _ in columns if unit}
+    return frame
+
+
 class Program:
     """One simulator program, set up exactly as a batch run of ``necksim`` sets up its own.
 
@@ -226,6 +235,28 @@ class Program:
         identity = sweep_id(self.decimal_separator, [], script)
         data = self._core.result_data(0, [], identity, 1)
         return frame_of(_necksim.result_columns([], self._core.mode), data)
+
+    def stress_strain(self):
+        """The stress–strain curves of the last Execute press as a tidy pandas DataFrame, one row
+        per curve point (every PlotInterval cycles of each repeat, from the load and the neck's
+        diameter the charts got at that cycle): repeat, Cycle, EngineeringStrain (the elongation,
+        plain, not the load chart's stretched x axis), TrueStrain (the neck's, 2 ln(Dmin/d)),
+        EngineeringStress_MPa (the largest section load over the initial Dmin section),
+        TrueStress_MPa (over the neck's section), Load_kG, Load_N, NeckDiameter_mm. Units in
+        ``attrs["units"]``. Empty without a run."""
+        return _frame(self._core.stress_strain())
+
+    def rate_sensitivity(self):
+        """The lg σ – lg ε̇ table of the last Execute press, one row per repeat (a rate series
+        gives one rate per repeat): repeat, LoadingRate_1_s, lg_LoadingRate_1_s, PeakLoad_kG,
+        PeakLoad_N, PeakStress_MPa (the peak load over the initial Dmin section),
+        lg_PeakStress_MPa and m, the slope Δ lg σ / Δ lg ε̇ from the previous repeat (NaN for the
+        first). ``attrs["m"]`` is the least-squares slope over all repeats (None with fewer than
+        two), ``attrs["units"]`` the units."""
+        columns, m = self._core.rate_sensitivity()
+        frame = _frame(columns)
+        frame.attrs["m"] = m
+        return frame
 
     @property
     def presses(self):

@@ -20,6 +20,15 @@ def _axes(ax):
     return ax
 
 
+def _finish(ax, xlabel, ylabel, title):
+    """Labels the axes, titles the plot and adds the legend of its lines; returns the axes."""
+    ax.set_xlabel(xlabel)
+    ax.set_ylabel(ylabel)
+    ax.set_title(title)
+    ax.legend(fontsize="small")
+    return ax
+
+
 def _runs(runs):
     """(label, program) pairs of a Program, a list of them or a dict label -> Program."""
     if isinstance(runs, Program):
@@ -46,11 +55,50 @@ def load_curves(runs, ax=None):
             name = (f"{label + ', ' if label else ''}repeat {repeat.RepeatIndex} "
                     f"({repeat.LoadingRate:g} 1/s)")
             ax.plot(x, y, label=name)
-    ax.set_xlabel(_LOAD_X)
-    ax.set_ylabel(_LOAD_Y)
-    ax.set_title("Load curves")
-    ax.legend(fontsize="small")
-    return ax
+    return _finish(ax, _LOAD_X, _LOAD_Y, "Load curves")
+
+
+def stress_strain(runs, ax=None, true=True, engineering=True):
+    """Stress–strain curves of one or more runs (``Program.stress_strain``): the engineering
+    stress in MPa against the engineering strain (the plain elongation, dashed) and the true
+    stress against the neck's true strain (solid), one pair per repeat of each run's last
+    Execute press. ``runs`` is a Program, a list of Programs or a dict label -> Program."""
+    ax = _axes(ax)
+    for label, program in _runs(runs):
+        table = program.stress_strain()
+        rates = {repeat.RepeatIndex: repeat.LoadingRate for repeat in _repeats(program)}
+        for repeat, curve in table.groupby("repeat", sort=True):
+            name = (f"{label + ', ' if label else ''}repeat {repeat} "
+                    f"({rates.get(repeat, float('nan')):g} 1/s)")
+            if engineering:
+                line, = ax.plot(curve["EngineeringStrain"], curve["EngineeringStress_MPa"],
+                                linestyle="--", label=f"{name}, engineering")
+            if true:
+                ax.plot(curve["TrueStrain"], curve["TrueStress_MPa"],
+                        color=line.get_color() if engineering else None,
+                        label=f"{name}, true")
+    return _finish(ax, "strain: engineering (elongation) or true (neck, 2 ln(Dmin/d))",
+                   "stress, MPa", "Stress–strain curves")
+
+
+def rate_sensitivity(program, ax=None):
+    """The lg σ – lg ε̇ plot of a rate series (``Program.rate_sensitivity``): lg of the peak
+    engineering stress in MPa against lg of the loading rate in 1/s, one point per repeat, and
+    the least-squares line, whose slope is the strain-rate sensitivity m."""
+    import numpy as np
+
+    ax = _axes(ax)
+    table = program.rate_sensitivity()
+    x, y = table["lg_LoadingRate_1_s"], table["lg_PeakStress_MPa"]
+    ax.plot(x, y, marker="o", linestyle="none", label="repeats")
+    m = table.attrs.get("m")
+    if m is not None:
+        known = x.notna() & y.notna()
+        intercept = float(np.mean(y[known]) - m * np.mean(x[known]))
+        ends = np.array([x[known].min(), x[known].max()])
+        ax.plot(ends, intercept + m * ends, label=f"fit, m = {m:.3f}")
+    return _finish(ax, "lg loading rate (rate in 1/s)", "lg peak stress (stress in MPa)",
+                   "Strain-rate sensitivity")
 
 
 def diameter_curves(program, ax=None):
@@ -66,11 +114,7 @@ def diameter_curves(program, ax=None):
         ax.plot(x, y, linestyle="--", label=f"repeat {repeat}, homogeneous part")
         x, y = program.series("Chart4", 2 * repeat + 1)
         ax.plot(x, y, label=f"repeat {repeat}, neck")
-    ax.set_xlabel("elongation")
-    ax.set_ylabel("diameter, mm")
-    ax.set_title("Diameters")
-    ax.legend(fontsize="small")
-    return ax
+    return _finish(ax, "elongation", "diameter, mm", "Diameters")
 
 
 def relaxation_curve(program, ax=None):
@@ -80,11 +124,7 @@ def relaxation_curve(program, ax=None):
     for index, name in ((0, "base curve"), (1, "with the anomaly")):
         x, y = program.series("Chart1", index)
         ax.plot(x, y, label=name)
-    ax.set_xlabel("elastic strain, 1e-5")
-    ax.set_ylabel("lg A (A in 1/s)")
-    ax.set_title("Relaxation rate")
-    ax.legend(fontsize="small")
-    return ax
+    return _finish(ax, "elastic strain, 1e-5", "lg A (A in 1/s)", "Relaxation rate")
 
 
 # The unit suffixes of the results table's column names, longest first (a table read back from

@@ -154,6 +154,8 @@ PYBIND11_MODULE(_necksim, module) {
       .def("curve_length", &TPyProgram::CurveLength)
       .def("series_count", &TPyProgram::SeriesCount)
       .def("series", &TPyProgram::Series)
+      .def("stress_strain", &TPyProgram::StressStrain)
+      .def("rate_sensitivity", &TPyProgram::RateSensitivity)
       .def("labels", &TPyProgram::Labels)
       .def("notice_board", &TPyProgram::NoticeBoard)
       .def("state_json", &TPyProgram::StateJson)

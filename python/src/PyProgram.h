@@ -82,6 +82,12 @@ class TPyProgram {
                       const std::vector<std::pair<std::string, std::string>>& swept,
                       const std::string& sweepId, std::int64_t points);
 
+  // The stress–strain curves of the last Execute press (see io/StressStrain.h) as data-frame
+  // columns [(name, unit, numpy array)], and the rate-sensitivity table's columns with the
+  // fitted m (or None).
+  py::list StressStrain();
+  py::tuple RateSensitivity();
+
   // The JSON state, as the batch interface writes it.
   std::string StateJson();
   // Writes the JSON state to `path` through a temporary file beside it, renamed over it once

@@ -14,7 +14,7 @@ from daskcluster import dask_cluster
 EXAMPLES = Path(os.environ.get("NECKSIM_SOURCE_DIR", Path(__file__).parents[2])) / "docs" / "examples"
 # (script, files it writes, a text its output holds)
 CASES = [
-    ("rate_series.py", ["rate_series.png"], "LoadingRate_1_s"),
+    ("rate_series.py", ["rate_series.png", "stress_strain.png"], "m over the series: 0.1"),
     ("measure_board.py", [], "MeasuredE"),
     ("overlay_boards.py", ["overlay.png"], "dR = 120 µm"),
     ("sweep_threads.py", ["sweep.csv", "sweep.png"], "Heterogeneity"),

@@ -253,7 +253,9 @@ starts with its defaults, the options are applied in the order given, then the o
                         and then --summary goes to standard error)
                           necksim --press curve --json curve.json
   --csv DIR             write DIR/Chart1.csv .. DIR/Chart4.csv (header series,x,y) and
-                        DIR/series.csv, what each series shows with the units of x and y
+                        DIR/series.csv, what each series shows with the units of x and y;
+                        stress_strain.csv (MPa against the elongation) and, in the rate mode,
+                        rate_sensitivity.csv (lg stress against lg rate, m)
                           necksim --press heterogeneity --press curve --csv out
   --png DIR             render window.png, Chart1.png .. Chart4.png, Image1.png, Image2.png
                           necksim --press heterogeneity --png out

@@ -11,11 +11,15 @@
 #include "io/RunFileWriter.h"
 #include "io/SeriesTable.h"
 #include "io/StateWriter.h"
+#include "io/StressStrain.h"
 #include "simulation/Program.h"
 
 namespace necksim {
 
 namespace {
+// Beside the charts' files when the program is in the rate mode.
+constexpr const char* RateSensitivityCsv = "rate_sensitivity.csv";
+
 void Check(int error, const std::string& path) {
   if (error != 0) throw std::invalid_argument(CannotWrite(path, error));
 }
@@ -44,6 +48,13 @@ std::vector<TOutputFile> ChartCsvFiles(const TProgram& program) {
     files.push_back({std::string(chart.Style().Name) + ".csv",
                      [&chart](std::ostream& stream) { WriteChartCsv(chart, stream); }});
   files.push_back({"series.csv", [](std::ostream& stream) { WriteSeriesCsv(stream); }});
+  files.push_back({"stress_strain.csv", [&program](std::ostream& stream) {
+                     WriteTableCsv(StressStrainTable(program), stream);
+                   }});
+  if (program.Mode == TMode::RateSeries)
+    files.push_back({RateSensitivityCsv, [&program](std::ostream& stream) {
+                       WriteTableCsv(RateSensitivityTable(program), stream);
+                     }});
   return files;
 }
 
@@ -56,6 +67,7 @@ void CheckBatchOutputs(const TBatchOptions& options, bool canRender) {
     const auto blank = std::make_unique<TProgram>();  // the chart names, fixed by the styles
     std::vector<std::string> names;
     for (const TOutputFile& file : ChartCsvFiles(*blank)) names.push_back(file.Name);
+    names.push_back(RateSensitivityCsv);  // written in the rate mode, which may come later
     CheckOutputDirectoryOrThrow(*options.CsvDirectory, names);
   }
   if (options.PngDirectory) CheckOutputDirectoryOrThrow(*options.PngDirectory, PngFileNames);

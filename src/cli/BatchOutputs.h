@@ -24,8 +24,9 @@ void CheckOutputFileOrThrow(const std::string& path);
 void CheckOutputDirectoryOrThrow(const std::string& directory,
                                  const std::vector<std::string>& names);
 
-// The files --csv writes: Chart1.csv .. Chart4.csv of `program` and series.csv (a sweep's point
-// directories hold the same). The writers refer to `program`, which must outlive them.
+// The files --csv writes: Chart1.csv .. Chart4.csv of `program`, series.csv, stress_strain.csv
+// and, in the rate mode, rate_sensitivity.csv (a sweep's point directories hold the same). The
+// writers refer to `program`, which must outlive them.
 std::vector<TOutputFile> ChartCsvFiles(const TProgram& program);
 
 // Writes every output asked; "-" as the JSON goes to `out`. One line on `err` for each file that

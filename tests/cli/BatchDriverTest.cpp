@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "cli/BatchDriver.h"
@@ -193,6 +194,34 @@ TEST(TBatchDriverTest, CsvFilesPerChart) {
   std::getline(chart2, line);
   EXPECT_EQ(line, "series,x,y");
   EXPECT_FALSE(std::getline(chart2, line));
+}
+
+// --csv adds the stress–strain curves, and in the rate mode the rate-sensitivity table.
+TEST(TBatchDriverTest, CsvStressStrainAlwaysAndRateSensitivityInTheRateMode) {
+  for (const bool rate : {false, true}) {
+    TTempDir dir;
+    std::vector<std::string> arguments = {"--set",   "RepeatCount=2",  "--press", "heterogeneity",
+                                          "--press", "curve",          "--press", "execute",
+                                          "--csv",   dir.Path.string()};
+    if (rate) arguments.insert(arguments.begin(), {"--mode", "rate"});
+    const TResult result = RunDriver(arguments);
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    std::ifstream curves(dir.Path / "stress_strain.csv");
+    std::string line;
+    std::getline(curves, line);
+    EXPECT_EQ(line,
+              "repeat,Cycle,EngineeringStrain,TrueStrain,EngineeringStress_MPa,TrueStress_MPa,"
+              "Load_kG,Load_N,NeckDiameter_mm");
+    std::set<std::string> repeats;
+    while (std::getline(curves, line)) repeats.insert(line.substr(0, line.find(',')));
+    EXPECT_EQ(repeats, (rate ? std::set<std::string>{"1", "2"} : std::set<std::string>{"1"}));
+    EXPECT_EQ(fs::exists(dir.Path / "rate_sensitivity.csv"), rate);
+    if (!rate) continue;
+    std::ifstream table(dir.Path / "rate_sensitivity.csv");
+    int rows = 0;
+    while (std::getline(table, line)) ++rows;
+    EXPECT_EQ(rows, 1 + 2);
+  }
 }
 
 struct TUsageCase {
