@@ -226,7 +226,8 @@ class Program:
         for a grid of no swept parameters: point (0), Mode, repeat, LoadingRate_1_s (1/s),
         Temperature_K (K), TimeStep_s (s), LastCycle, Elongation, StopCode, StopMessage,
         ReferenceLoad_kG (kG), PeakLoad_kG (kG), PeakLoadCycle, NeckDiameter_mm (mm), Error,
-        the m, E, A columns in the "mea" mode, SweepId, SweepPoints."""
+        the m, E, A columns in the "mea" mode, SweepId, SweepPoints, ReferenceLoad_N (N),
+        PeakLoad_N (N)."""
         from ._sweep import frame_of, sweep_id
 
         script = list(self._script)

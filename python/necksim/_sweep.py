@@ -255,7 +255,8 @@ def sweep(grid, base=None, mode=None, presses=DEFAULT_PRESSES, client=None, jobs
     Mode, repeat, LoadingRate_1_s (1/s), Temperature_K (K), TimeStep_s (s), LastCycle,
     Elongation, StopCode, StopMessage, ReferenceLoad_kG (kG), PeakLoad_kG (kG), PeakLoadCycle,
     NeckDiameter_mm (mm), Error, in the "mea" mode MeasuredE_kG_mm2 (kG/mm²), MeasuredA_1_s
-    (1/s), MLocal, MHomogeneous, MAverage, Probes, then SweepId and SweepPoints. The units are
+    (1/s), MLocal, MHomogeneous, MAverage, Probes, then SweepId, SweepPoints, ReferenceLoad_N (N)
+    and PeakLoad_N (N). The units are
     also in ``frame.attrs["units"]``.
 
     Without ``client`` the points run on ``jobs`` local threads (default: the processors this

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Version.h"
+#include "io/Units.h"
 #include "platform/TextConversion.h"
 #include "simulation/RunRecord.h"
 
@@ -15,8 +16,7 @@ namespace {
 // The summary is English text, so its decimal separator is '.' whatever the board's.
 constexpr char Point = '.';
 
-// 1 kG = 9.80665 N exactly; 1 kG/mm^2 = 9.80665 MPa.
-constexpr double Newtons = 9.80665;
+constexpr double Newtons = NewtonsPerKilogramForce;
 
 std::string Fixed(double value, int precision, int decimals) {
   return FormatFixed(value, precision, decimals, Point);

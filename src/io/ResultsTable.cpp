@@ -2,6 +2,7 @@
 #include "io/ResultsTable.h"
 
 #include "io/JsonWriter.h"
+#include "io/Units.h"
 #include "platform/CommandError.h"
 #include "simulation/Program.h"
 
@@ -46,6 +47,13 @@ constexpr TFixedColumn IdentityColumns[] = {
     {"SweepPoints", TResultType::Integer, ""},
 };
 
+// Added in version 2 of the column set, after every column of version 1 so that the columns a
+// reader found by position stay where they were: the loads in N beside their kG.
+constexpr TFixedColumn NewtonColumns[] = {
+    {"ReferenceLoad_N", TResultType::Real, "N"},
+    {"PeakLoad_N", TResultType::Real, "N"},
+};
+
 const TPressRecord* LastExecute(const TProgram& program) {
   for (auto press = program.Presses.rbegin(); press != program.Presses.rend(); ++press)
     if (press->Command == TCommand::Execute) return &*press;
@@ -75,6 +83,7 @@ std::vector<TResultColumn> ResultColumns(const std::vector<std::string>& sweptNa
   add(RunColumns);
   if (mode == TMode::Measure) add(MeaColumns);
   add(IdentityColumns);
+  add(NewtonColumns);
   return columns;
 }
 
@@ -141,6 +150,14 @@ std::vector<TResultRow> ResultRows(const TProgram& program, std::int64_t point,
     }
     values.emplace_back(identity.SweepId);
     values.emplace_back(identity.Points);
+    if (run)
+      values.emplace_back(run->ReferenceLoad * NewtonsPerKilogramForce);
+    else
+      values.emplace_back(empty);
+    if (repeat && repeat->PeakLoad)
+      values.emplace_back(*repeat->PeakLoad * NewtonsPerKilogramForce);
+    else
+      values.emplace_back(empty);
     return values;
   };
 

@@ -23,6 +23,9 @@ class TProgram;
 // the repeat could not fill).
 enum class TResultType { Integer, Real, Text };
 
+// The version of the column set ResultColumns gives (the results metadata records it).
+inline constexpr int ResultColumnsVersion = 2;
+
 struct TResultColumn {
   std::string Name;  // a plain identifier, the unit as a suffix where there is one
   TResultType Type;
@@ -47,7 +50,8 @@ struct TSweepIdentity {
 // LoadingRate_1_s, Temperature_K, TimeStep_s, LastCycle, Elongation, StopCode, StopMessage,
 // ReferenceLoad_kG, PeakLoad_kG, PeakLoadCycle, NeckDiameter_mm, Error; in the m, E, A mode also
 // MeasuredE_kG_mm2, MeasuredA_1_s, MLocal, MHomogeneous, MAverage, Probes; then SweepId and
-// SweepPoints. `sweptNames` must not repeat a fixed column's name.
+// SweepPoints; then the columns of version 2, ReferenceLoad_N and PeakLoad_N. A new version only
+// adds columns, after the last. `sweptNames` must not repeat a fixed column's name.
 std::vector<TResultColumn> ResultColumns(const std::vector<std::string>& sweptNames, TMode mode);
 
 // The rows of grid point `point` after its script ran in `program`: one per repeat record of the

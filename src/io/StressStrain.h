@@ -21,12 +21,11 @@
 #include <string_view>
 #include <vector>
 
+#include "io/Units.h"
+
 namespace necksim {
 
 class TProgram;
-
-// 1 kG = 9.80665 N exactly.
-inline constexpr double NewtonsPerKilogramForce = 9.80665;
 
 struct TStressStrainPoint {
   std::int32_t Repeat = 0;  // RepeatIndex, from 1

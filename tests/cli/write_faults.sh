@@ -64,18 +64,18 @@ check "--version on a closed standard output" \
 # The limit is in blocks of 1024 bytes; SIGXFSZ ignored, the write fails with EFBIG instead.
 check "a file-size limit below the JSON's size" "necksim: cannot write 'state.json': File too large" \
   "trap '' XFSZ; ulimit -f 256; '$necksim' ${long[*]} --json state.json"
-# Only Chart2.csv is larger than the limit: the other three stay as they were all the same.
+# Only Chart2.csv is larger than the limit: the other files stay as they were all the same.
 check "a file-size limit below one CSV's size" \
   "necksim: cannot write 'out/Chart2.csv': File too large" \
-  "trap '' XFSZ; ulimit -f 200; '$necksim' ${long[*]} --csv out"
+  "trap '' XFSZ; ulimit -f 300; '$necksim' ${long[*]} --csv out"
 
 # The same runs succeed without the faults, so the failures above are the faults'.
 "$necksim" "${long[@]}" --json state.json --csv out
 [ "$(stat -c %s state.json)" -gt $((256 * 1024)) ] || { echo "the JSON is too small" >&2; exit 1; }
-for n in 1 3 4; do
-  [ "$(stat -c %s out/Chart$n.csv)" -lt $((200 * 1024)) ] || { echo "Chart$n.csv too large" >&2; exit 1; }
+for name in Chart1 Chart3 Chart4 series stress_strain; do
+  [ "$(stat -c %s out/$name.csv)" -lt $((300 * 1024)) ] || { echo "$name.csv too large" >&2; exit 1; }
 done
-[ "$(stat -c %s out/Chart2.csv)" -gt $((200 * 1024)) ] || { echo "Chart2.csv too small" >&2; exit 1; }
+[ "$(stat -c %s out/Chart2.csv)" -gt $((300 * 1024)) ] || { echo "Chart2.csv too small" >&2; exit 1; }
 
 [ "$failures" -eq 0 ] || exit 1
 echo "write faults ok"

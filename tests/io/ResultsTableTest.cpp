@@ -68,13 +68,16 @@ std::size_t Index(const std::vector<TResultColumn>& columns, std::string_view na
 
 TEST(TResultsTableTest, ColumnsInOrderWithTypes) {
   const auto columns = ResultColumns({"Heterogeneity", "LoadingRate"}, TMode::None);
-  EXPECT_EQ(Names(columns),
-            (std::vector<std::string>{"point", "Heterogeneity", "LoadingRate", "Mode", "repeat",
-                                      "LoadingRate_1_s", "Temperature_K", "TimeStep_s", "LastCycle",
-                                      "Elongation", "StopCode", "StopMessage", "ReferenceLoad_kG",
-                                      "PeakLoad_kG", "PeakLoadCycle", "NeckDiameter_mm", "Error",
-                                      "SweepId", "SweepPoints"}));
+  EXPECT_EQ(
+      Names(columns),
+      (std::vector<std::string>{
+          "point",           "Heterogeneity", "LoadingRate",      "Mode",        "repeat",
+          "LoadingRate_1_s", "Temperature_K", "TimeStep_s",       "LastCycle",   "Elongation",
+          "StopCode",        "StopMessage",   "ReferenceLoad_kG", "PeakLoad_kG", "PeakLoadCycle",
+          "NeckDiameter_mm", "Error",         "SweepId",          "SweepPoints", "ReferenceLoad_N",
+          "PeakLoad_N"}));
   EXPECT_EQ(columns[0].Type, TResultType::Integer);
+  EXPECT_EQ(columns[Index(columns, "PeakLoad_N")].Unit, "N");
   EXPECT_EQ(columns[1].Type, TResultType::Text);  // the typed text, as the board holds it
   EXPECT_EQ(columns[Index(columns, "LoadingRate_1_s")].Unit, "1/s");
 
@@ -112,6 +115,9 @@ TEST(TResultsTableTest, RowsAreTheRunRecordsValues) {
     EXPECT_TRUE(Empty(row[Index(columns, "Error")]));
     EXPECT_EQ(Str(row[Index(columns, "SweepId")]), "abc");
     EXPECT_EQ(Int(row[Index(columns, "SweepPoints")]), 12);
+    // The loads in N: the kG values times 9.80665, as the summary converts them.
+    EXPECT_TRUE(SameBits(Dbl(row[Index(columns, "ReferenceLoad_N")]), run.ReferenceLoad * 9.80665));
+    EXPECT_TRUE(SameBits(Dbl(row[Index(columns, "PeakLoad_N")]), *repeat.PeakLoad * 9.80665));
   }
   EXPECT_EQ(Int(rows[2][Index(columns, "repeat")]), 3);
 }
