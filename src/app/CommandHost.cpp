@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 #include "app/PictureView.h"
 
@@ -68,6 +69,10 @@ void TCommandHost::Begin() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
+void TCommandHost::RequestClose() {
+  if (Active) CloseWanted = true;
+}
+
 void TCommandHost::End() {
   if (!Active) return;
   QApplication::restoreOverrideCursor();
@@ -109,8 +114,13 @@ bool TCommandHost::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
     Esc = true;
   // Only the main window's close request stops the command; the window closes once the command
-  // has returned. Other windows' close requests are swallowed with the rest of the input.
-  if (event->type() == QEvent::Close && watched == Window) CloseWanted = true;
+  // has returned. Other windows' close requests are swallowed with the rest of the input. The
+  // window manager's request (WM_DELETE_WINDOW: the close box, Alt+F4) reaches the widget's
+  // platform window first, and only from there the widget: both count.
+  if (event->type() == QEvent::Close &&
+      (watched == Window || (Window->windowHandle() != nullptr &&
+                             watched == static_cast<QObject*>(Window->windowHandle()))))
+    CloseWanted = true;
   return true;
 }
 

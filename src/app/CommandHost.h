@@ -35,6 +35,9 @@ class TCommandHost final : public QObject, public TRepaintHost {
   // What asked to stop the last command: Esc, or a close request (the window closes after it).
   bool EscPressed() const { return Esc; }
   bool CloseRequested() const { return CloseWanted; }
+  // A close request that did not come as an event (the window destroyed from outside): the
+  // running command stops at the end of its cycle, and the window closes after it.
+  void RequestClose();
 
   void Repaint(const TProgress& progress) override;
   // Quiet on the cycles whose repaint only counts down to the next clock read (most cycles of a

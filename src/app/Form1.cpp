@@ -29,6 +29,7 @@
 #include "app/Look.h"
 #include "app/PictureView.h"
 #include "app/SaveFile.h"
+#include "app/WindowGone.h"
 #include "display/Texts.h"
 #include "io/ParameterFile.h"
 #include "io/RunFileWriter.h"
@@ -72,7 +73,8 @@ TForm1::TForm1(TProgram& program, QWidget* parent)
       Program(program),
       // The grid maker above made the editable grid.
       EditableGrid(static_cast<TBoardGrid*>(TForm1View::StringGrid1())),
-      Host(new TCommandHost(this, {Image1(), Image2()}, this)) {
+      Host(new TCommandHost(this, {Image1(), Image2()}, this)),
+      GoneWatch(std::make_unique<TWindowGoneWatch>(this, [this] { WindowDestroyed(); })) {
   ConnectCommands();
   ChooseWindowSize();
 }
@@ -159,6 +161,13 @@ void TForm1::closeEvent(QCloseEvent* event) {
   if (!event->isAccepted()) return;
   for (TChartWindow* window : ChartWindows()) window->close();
   if (Guide) Guide->close();
+}
+
+void TForm1::WindowDestroyed() {
+  if (Host->Running())
+    Host->RequestClose();  // RunCommand or ReplayActions closes the window when the run returns
+  else
+    close();
 }
 
 bool TForm1::event(QEvent* event) {

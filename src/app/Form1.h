@@ -7,6 +7,7 @@
 // restores the defaults. Every change goes through the program's doors: a saved state records it.
 
 #include <QPointer>
+#include <memory>
 #include <vector>
 
 #include "app/Form1View.h"
@@ -17,6 +18,7 @@ class TBoardGrid;
 class TChartWindow;
 class TCommandHost;
 class TGuideWindow;
+class TWindowGoneWatch;
 
 class TForm1 : public TForm1View {
   Q_OBJECT
@@ -74,6 +76,9 @@ class TForm1 : public TForm1View {
   // The selector shows the program's mode (no item for none) without recording a mode action.
   void ShowMode();
   void SyncViews();
+  // The native window destroyed from outside: a running command stops, then the window closes
+  // (and with the last window the application ends).
+  void WindowDestroyed();
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
@@ -83,6 +88,7 @@ class TForm1 : public TForm1View {
   bool ActivationQueued = false;
   std::vector<QPointer<TChartWindow>> Windows;
   QPointer<TGuideWindow> Guide;
+  std::unique_ptr<TWindowGoneWatch> GoneWatch;
 };
 
 }  // namespace necksim

@@ -55,4 +55,12 @@ void TShownForm::SetCell(int column, int row, const QString& text) {
   QVERIFY(model->setData(model->index(row, column), text, Qt::EditRole));
 }
 
+void TShownForm::SetCells(const QString& cells) {
+  for (const QString& cell : cells.split(';', Qt::SkipEmptyParts)) {
+    const QStringList parts = cell.split('=');
+    const QStringList address = parts[0].split(',');
+    SetCell(address[0].toInt(), address[1].toInt(), parts.mid(1).join('='));
+  }
+}
+
 }  // namespace necksim::testing

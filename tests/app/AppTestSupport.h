@@ -50,6 +50,8 @@ struct TShownForm {
 
   QString Cell(int column, int row) const;
   void SetCell(int column, int row, const QString& text);  // through the grid's model
+  // Several cells as "column,row=text", separated by ';'.
+  void SetCells(const QString& cells);
 };
 
 }  // namespace necksim::testing

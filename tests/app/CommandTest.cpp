@@ -18,17 +18,6 @@
 
 namespace necksim::testing {
 
-namespace {
-// Cells set through the grid as "column,row=text", separated by ';'.
-void SetCells(TShownForm& shown, const QString& cells) {
-  for (const QString& cell : cells.split(';', Qt::SkipEmptyParts)) {
-    const QStringList parts = cell.split('=');
-    const QStringList address = parts[0].split(',');
-    shown.SetCell(address[0].toInt(), address[1].toInt(), parts.mid(1).join('='));
-  }
-}
-}  // namespace
-
 void TCommandTest::FailingCommandShowsTheStopBox_data() {
   QTest::addColumn<QString>("cells");
   QTest::addColumn<bool>("moveRow3Above1");
@@ -62,7 +51,7 @@ void TCommandTest::FailingCommandShowsTheStopBox() {
     shown.Form->BitBtn3()->click();
     QCOMPARE(shown.Program->Presses.back().Error, std::nullopt);
   }
-  SetCells(shown, cells);
+  shown.SetCells(cells);
   if (moveRow3Above1) shown.Form->StringGrid1()->MoveRow(3, 1);
   // Elsewhere at first, so that the selection after the box is the error's.
   shown.Form->StringGrid1()->SelectCell(2, 11);
@@ -162,7 +151,7 @@ void TCommandTest::EscStopsARunningCommandAndNothingElseGetsThrough() {
   TShownForm shown;
   TForm1& form = *shown.Form;
   // A run that would last over a million cycles.
-  SetCells(shown, "3,7=100000000;1,7=100;2,7=1e9");
+  shown.SetCells("3,7=100000000;1,7=100;2,7=1e9");
   form.BitBtn2()->click();
   form.BitBtn3()->click();
   QCOMPARE(shown.Program->Presses.size(), std::size_t{2});
@@ -213,7 +202,7 @@ void TCommandTest::CloseRequestStopsTheRunAndClosesTheWindow() {
   TShownForm shown;
   TForm1& form = *shown.Form;
   shown.Program->Mode = TMode::RateSeries;  // three repeats, of which only the first may run
-  SetCells(shown, "3,7=100000000;1,7=100;2,7=1e9;1,5=3");
+  shown.SetCells("3,7=100000000;1,7=100;2,7=1e9;1,5=3");
   form.BitBtn2()->click();
   form.BitBtn3()->click();
   bool requestedDuringTheRun = false;
@@ -280,7 +269,7 @@ void TCommandTest::WindowRunIsTheBatchRun() {
   };
   TShownForm shown;
   TForm1& form = *shown.Form;
-  SetCells(shown, "3,7=3000;1,7=100;2,7=1e9");
+  shown.SetCells("3,7=3000;1,7=100;2,7=1e9");
   inject(*shown.Program);
   TModalCatcher catcher;  // the error box of a fault
   for (TCommand command : {TCommand::Heterogeneity, TCommand::Curve, TCommand::Execute})

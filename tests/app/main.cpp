@@ -18,6 +18,7 @@
 #include "CommandTest.h"
 #include "ExportTest.h"
 #include "LayoutTest.h"
+#include "RealWindowTest.h"
 #include "ReplayTest.h"
 #include "SaveFailureTest.h"
 #include "WindowToolsTest.h"
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
       Class<TCommandTest>("TCommandTest"),         Class<TChartViewTest>("TChartViewTest"),
       Class<TExportTest>("TExportTest"),           Class<TWindowViewTest>("TWindowViewTest"),
       Class<TWindowToolsTest>("TWindowToolsTest"), Class<TScreenTest>("TScreenTest"),
-      Class<TSaveFailureTest>("TSaveFailureTest"), Class<TWindowReplayTest>("TWindowReplayTest")};
+      Class<TSaveFailureTest>("TSaveFailureTest"), Class<TWindowReplayTest>("TWindowReplayTest"),
+      Class<TRealWindowTest>("TRealWindowTest")};
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
     std::vector<std::string> names;
     for (const TTestClass& test : classes) names.emplace_back(test.Name);
