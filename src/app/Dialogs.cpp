@@ -26,10 +26,25 @@ void ShowInformation(QWidget* parent, const QString& text) {
 
 QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter) {
   QString chosen;
-  const QString path = QFileDialog::getSaveFileName(parent, QString(), suggested, filter, &chosen);
+  // The chooser's own replace question would be asked for the name as typed, before the
+  // extension is appended ("ru_chart3" while "ru_chart3.csv" is what gets written): the
+  // question is asked here instead, for the final name.
+  const QString path = QFileDialog::getSaveFileName(parent, QString(), suggested, filter, &chosen,
+                                                    QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return path;
-  return WithFilterExtension(
+  const QString final = WithFilterExtension(
       path, chosen.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : chosen);
+  return ConfirmReplace(parent, final) ? final : QString();
+}
+
+bool ConfirmReplace(QWidget* parent, const QString& path) {
+  const QFileInfo file(path);
+  if (!file.exists()) return true;
+  const auto answer = QMessageBox::question(
+      parent, QString::fromLatin1(ApplicationTitle),
+      QStringLiteral("Файл %1 уже существует. Заменить его?").arg(file.fileName()),
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  return answer == QMessageBox::Yes;
 }
 
 QString AskOpenPath(QWidget* parent) {

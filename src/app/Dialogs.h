@@ -15,8 +15,11 @@ void ShowCommandError(QWidget* parent, const QString& text);
 void ShowInformation(QWidget* parent, const QString& text);
 
 // A save-file chooser starting at `suggested`; empty when the user cancelled. A name typed
-// without an extension gets the chosen filter's.
+// without an extension gets the chosen filter's; when the final name exists, the user is asked
+// whether to replace it (empty when not).
 QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter);
+// True when `path` does not exist or the user agreed to replace it.
+bool ConfirmReplace(QWidget* parent, const QString& path);
 // An open-file chooser for the window's JSON files; empty when the user cancelled.
 QString AskOpenPath(QWidget* parent);
 // `path` with the first extension of `filter` ("PNG (*.png)") appended when it has none.

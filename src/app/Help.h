@@ -5,6 +5,7 @@
 // installed.
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 class QPushButton;
@@ -16,7 +17,8 @@ namespace necksim {
 QString AboutText();
 void ShowAbout(QWidget* parent);
 
-// The guide in a window of its own, Russian first; one button switches the language.
+// The guide in a window of its own, Russian first; one button switches the language, and so does
+// a guide's link to the other. The contents links scroll to their headings.
 class TGuideWindow : public QWidget {
   Q_OBJECT
 
@@ -29,6 +31,8 @@ class TGuideWindow : public QWidget {
   QPushButton* LanguageButton() const { return Switch; }
 
  private:
+  void ShowLanguageOf(const QUrl& document);
+
   QTextBrowser* Text;
   QPushButton* Switch;
   bool InEnglish = false;

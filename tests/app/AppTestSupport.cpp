@@ -3,6 +3,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -35,6 +38,23 @@ void TModalCatcher::Poll() {
     button->click();
   else
     box->reject();
+}
+
+TFileDialogAnswer::TFileDialogAnswer(QString path) : Path(std::move(path)) {
+  connect(&Timer, &QTimer::timeout, this, [this] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    // selectFile leaves the name field alone while it has the focus (as it has when the chooser
+    // opens): the folder is chosen, the name typed into the field.
+    const QFileInfo file(Path);
+    dialog->setDirectory(file.absolutePath());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr) return;
+    name->setText(file.fileName());
+    ++Seen;
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept, public here
+  });
+  Timer.start(20);
 }
 
 TShownForm::TShownForm() : Program(std::make_unique<TProgram>()) {

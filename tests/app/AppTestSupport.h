@@ -41,6 +41,19 @@ class TModalCatcher : public QObject {
   QTimer Timer;
 };
 
+// Answers the file dialog with `path` whenever one is open.
+class TFileDialogAnswer : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit TFileDialogAnswer(QString path);
+  int Seen = 0;
+
+ private:
+  QString Path;
+  QTimer Timer;
+};
+
 // A window over its own program, shown, with its first activation done.
 struct TShownForm {
   TShownForm();

@@ -35,26 +35,6 @@ void WriteOld(const QString& path) {
 QStringList Entries(const QString& directory) {
   return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
-
-// Answers the file dialog with `path` whenever one is open.
-class TFileDialogAnswer : public QObject {
- public:
-  explicit TFileDialogAnswer(QString path) : Path(std::move(path)) {
-    connect(&Timer, &QTimer::timeout, this, [this] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr || !dialog->isVisible()) return;
-      ++Seen;
-      dialog->selectFile(Path);
-      static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept, public here
-    });
-    Timer.start(20);
-  }
-  int Seen = 0;
-
- private:
-  QString Path;
-  QTimer Timer;
-};
 }  // namespace
 
 void TSaveFailureTest::CtrlSOntoAnUnwritablePathShowsTheErrorAndKeepsTheOldFile() {

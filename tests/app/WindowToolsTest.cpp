@@ -2,6 +2,7 @@
 #include "WindowToolsTest.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -11,7 +12,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWheelEvent>
 
 #include "AppTestSupport.h"
@@ -179,12 +183,60 @@ void TWindowToolsTest::SaveNamesGetTheFilterExtension() {
   QCOMPARE(WithFilterExtension(path, filter), expected);
 }
 
+void TWindowToolsTest::SaveAsksBeforeReplacingTheFinalName_data() {
+  QTest::addColumn<QString>("typed");     // in the file chooser, CSV filter
+  QTest::addColumn<QString>("existing");  // the file already there
+  QTest::addColumn<int>("answer");        // to the replace question
+  QTest::addColumn<QString>("expected");  // the name saved to; empty: nothing saved
+  QTest::addColumn<bool>("asked");
+  QTest::newRow("typed without extension, final name exists, no")
+      << "ru_chart3"
+      << "ru_chart3.csv" << int(QMessageBox::No) << "" << true;
+  QTest::newRow("typed without extension, final name exists, yes")
+      << "ru_chart3"
+      << "ru_chart3.csv" << int(QMessageBox::Yes) << "ru_chart3.csv" << true;
+  QTest::newRow("only the typed name exists")
+      << "ru_chart3"
+      << "ru_chart3" << int(QMessageBox::No) << "ru_chart3.csv" << false;
+  QTest::newRow("typed with extension, exists, no")
+      << "ru_chart3.csv"
+      << "ru_chart3.csv" << int(QMessageBox::No) << "" << true;
+  QTest::newRow("new name") << "other"
+                            << "ru_chart3.csv" << int(QMessageBox::No) << "other.csv" << false;
+}
+
+void TWindowToolsTest::SaveAsksBeforeReplacingTheFinalName() {
+  QFETCH(QString, typed);
+  QFETCH(QString, existing);
+  QFETCH(int, answer);
+  QFETCH(QString, expected);
+  QFETCH(bool, asked);
+  QTemporaryDir directory;
+  QFile old(directory.filePath(existing));
+  QVERIFY(old.open(QIODevice::WriteOnly));
+  old.close();
+  TShownForm shown;
+  TFileDialogAnswer dialog(directory.filePath(typed));
+  TModalCatcher catcher(static_cast<QMessageBox::StandardButton>(answer));
+  const QString path =
+      AskSavePath(shown.Form.get(), QStringLiteral("Chart3.csv"), QStringLiteral("CSV (*.csv)"));
+  QCOMPARE(dialog.Seen, 1);
+  QCOMPARE(path, expected.isEmpty() ? QString() : directory.filePath(expected));
+  QCOMPARE(catcher.Boxes.size(), std::size_t{asked ? 1u : 0u});
+  if (asked) {
+    QCOMPARE(catcher.Boxes[0].Icon, QMessageBox::Question);
+    QCOMPARE(catcher.Boxes[0].Text,
+             QStringLiteral("Файл %1 уже существует. Заменить его?").arg(existing));
+  }
+}
+
 void TWindowToolsTest::AboutNamesVersionLicenceAndCitation() {
   const QString text = AboutText();
   QVERIFY(text.contains(QStringLiteral("necksim ") + NECKSIM_VERSION));
   QVERIFY(text.contains("GPL-3.0-or-later"));
   QVERIFY(text.contains("necksim: a simulator of neck formation in a uniaxial tension test"));
-  QVERIFY(text.contains(QStringLiteral("Version ") + NECKSIM_VERSION));
+  QVERIFY(text.contains(QStringLiteral("Версия ") + NECKSIM_VERSION));
+  QVERIFY(!text.contains("Version") && !text.contains("Licence"));
 
   TShownForm shown;
   TModalCatcher catcher;
@@ -210,6 +262,104 @@ void TWindowToolsTest::GuideShowsRussianThenEnglish() {
   // F1 again raises the same window.
   QCOMPARE(shown.Form->ShowGuide(), guide);
   shown.Form->close();
+}
+
+namespace {
+// The first link at or after `from` in the browser's document, as its href and its position.
+bool NextLink(const QTextDocument& document, int& from, QString& href) {
+  for (QTextBlock block = document.findBlock(from); block.isValid(); block = block.next())
+    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+      const QTextFragment piece = fragment.fragment();
+      if (piece.position() + piece.length() <= from || !piece.charFormat().isAnchor() ||
+          piece.charFormat().anchorHref().isEmpty())
+        continue;
+      href = piece.charFormat().anchorHref();
+      from = piece.position() + piece.length();
+      return true;
+    }
+  return false;
+}
+
+// Clicks the middle of the link that ends at `end` in the browser's view, scrolled into view.
+void ClickLinkEndingAt(QTextBrowser& browser, int end) {
+  QTextCursor cursor(browser.document());
+  cursor.setPosition(end - 1);
+  browser.setTextCursor(cursor);
+  browser.ensureCursorVisible();
+  const QPoint at = browser.cursorRect(cursor).center();
+  QTest::mouseClick(browser.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+}  // namespace
+
+void TWindowToolsTest::GuideContentsLinksScrollToTheirHeadings_data() {
+  QTest::addColumn<bool>("english");
+  QTest::newRow("Russian") << false;
+  QTest::newRow("English") << true;
+}
+
+// Every contents link of the guide, clicked, brings its heading to the top of the view.
+void TWindowToolsTest::GuideContentsLinksScrollToTheirHeadings() {
+  QFETCH(bool, english);
+  TShownForm shown;
+  TGuideWindow* guide = shown.Form->ShowGuide();
+  QVERIFY(QTest::qWaitForWindowExposed(guide));
+  guide->SetEnglish(english);
+  QTextBrowser& browser = *guide->Browser();
+  const QString contents = english ? "Contents:" : "Содержание:";
+  int from = browser.document()->find(contents).position();
+  QVERIFY(from > 0);
+  const int contentsEnd = browser.document()
+                              ->find(english ? "Citing necksim" : "Как ссылаться на necksim", from)
+                              .position();
+  int links = 0;
+  QString href;
+  while (NextLink(*browser.document(), from, href) && from <= contentsEnd) {
+    QVERIFY2(href.startsWith('#'), qPrintable(href));
+    ClickLinkEndingAt(browser, from);
+    ++links;
+    // The view moved, and the heading of that name is in it, at its top unless the view is at
+    // the document's end.
+    const QTextBlock top = browser.cursorForPosition(QPoint(4, 4)).block();
+    const QScrollBar* bar = browser.verticalScrollBar();
+    QVERIFY2(bar->value() > 0, qPrintable(href));
+    bool found = false;
+    for (QTextBlock block = top; block.isValid() && !found; block = block.next()) {
+      if (browser.cursorRect(QTextCursor(block)).top() > browser.viewport()->height()) break;
+      if (block.blockFormat().headingLevel() == 0) continue;
+      for (auto fragment = block.begin(); !found && !fragment.atEnd(); ++fragment)
+        found = fragment.fragment().charFormat().anchorNames().contains(href.mid(1));
+    }
+    QVERIFY2(found, qPrintable(href + " shows " + top.text()));
+    QCOMPARE(guide->English(), english);
+    browser.verticalScrollBar()->setValue(0);
+  }
+  QVERIFY(links >= 10);  // the loop did walk the contents
+}
+
+// The Russian guide's link to the English one switches the title and the button too.
+void TWindowToolsTest::GuideLinkToTheOtherLanguageSwitchesTheWindow() {
+  TShownForm shown;
+  TGuideWindow* guide = shown.Form->ShowGuide();
+  QVERIFY(QTest::qWaitForWindowExposed(guide));
+  QTextBrowser& browser = *guide->Browser();
+  int from = 0;
+  QString href;
+  while (NextLink(*browser.document(), from, href) && href != "guide.md") {
+  }
+  QCOMPARE(href, QString("guide.md"));
+  ClickLinkEndingAt(browser, from);
+  QVERIFY(browser.toPlainText().startsWith("necksim user guide"));
+  QVERIFY(guide->English());
+  QCOMPARE(guide->windowTitle(), QString("necksim: user guide"));
+  QCOMPARE(guide->LanguageButton()->text(), QString("Русский"));
+  // And back by the English guide's link.
+  from = 0;
+  while (NextLink(*browser.document(), from, href) && href != "guide.ru.md") {
+  }
+  ClickLinkEndingAt(browser, from);
+  QVERIFY(!guide->English());
+  QCOMPARE(guide->windowTitle(), QString("necksim: руководство пользователя"));
+  QCOMPARE(guide->LanguageButton()->text(), QString("English"));
 }
 
 void TScreenTest::WindowLiesOnTheAvailableScreen() {

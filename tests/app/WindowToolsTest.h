@@ -16,8 +16,13 @@ class TWindowToolsTest : public QObject {
   void ConfirmationBoxSpeaksRussian();
   void SaveNamesGetTheFilterExtension_data();
   void SaveNamesGetTheFilterExtension();
+  void SaveAsksBeforeReplacingTheFinalName_data();
+  void SaveAsksBeforeReplacingTheFinalName();
   void AboutNamesVersionLicenceAndCitation();
   void GuideShowsRussianThenEnglish();
+  void GuideContentsLinksScrollToTheirHeadings_data();
+  void GuideContentsLinksScrollToTheirHeadings();
+  void GuideLinkToTheOtherLanguageSwitchesTheWindow();
 };
 
 // The window on the screen it opens on: run once per scale factor, in its own process.
