@@ -3,22 +3,16 @@
 
 #include <qcustomplot.h>
 
-#include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QScreen>
 #include <algorithm>
 #include <limits>
 
 #include "app/Dialogs.h"
 #include "app/Look.h"
-#include "app/SaveFile.h"
-#include "io/StateWriter.h"
 
 namespace necksim {
 
@@ -117,6 +111,16 @@ QCPRange Widened(const QCPRange& range, int lengthPixels, int reach) {
   return QCPRange(range.lower - extra, range.upper + extra);
 }
 }  // namespace
+
+QStringList TChartView::ImageFilters() {
+  return {QStringLiteral("PNG (*.png)"), QStringLiteral("PNG, масштаб 2 (*.png)"),
+          QStringLiteral("PNG, масштаб 4 (*.png)"), QStringLiteral("PDF, вектор (*.pdf)")};
+}
+
+double TChartView::ImageScale(const QString& filter) {
+  const QStringList filters = ImageFilters();
+  return filter == filters[1] ? 2 : filter == filters[2] ? 4 : 0;
+}
 
 TChartView::TChartView(const TChart& chart, QWidget* parent)
     : QWidget(parent), Source(chart), Plot(new TPlot(this)) {
@@ -251,46 +255,12 @@ void TChartView::ResetAxes() {
   Plot->replot();
 }
 
-QImage TChartView::Picture() const {
-  return const_cast<TChartView*>(this)->grab().toImage();
-}
-
-bool TChartView::SaveImage(const QString& path, QString* reason) const {
-  // Encoded in memory, then written atomically (see SaveFile.h).
-  QByteArray bytes;
-  const bool pdf = QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
-  if (!(pdf ? EncodePdf(bytes) : EncodeImageAs(Picture(), "PNG", bytes))) {
-    if (reason) *reason = QStringLiteral("the picture could not be encoded");
-    return false;
-  }
-  return SaveBytes(path, bytes, reason);
-}
-
-bool TChartView::EncodePdf(QByteArray& bytes) const {
-  // One page as large as the chart, a point a pixel, drawn as vectors where Qt can.
-  QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly)) return false;
-  QPdfWriter writer(&buffer);
-  writer.setResolution(72);
-  writer.setPageMargins(QMarginsF());
-  writer.setPageSize(QPageSize(QSizeF(size()), QPageSize::Point));
-  QPainter painter;
-  if (!painter.begin(&writer)) return false;
-  const_cast<TChartView*>(this)->render(&painter);
-  return painter.end();
-}
-
 void TChartView::EnableWheelZoom() {
   Plot->setInteraction(QCP::iRangeZoom, true);
 }
 
 QRect TChartView::FootRect() const {
   return Foot != nullptr ? Foot->outerRect() : QRect();
-}
-
-bool TChartView::ExportCsv(const QString& path, QString* reason) const {
-  return SaveAtomically(
-      path, [this](std::ostream& out) { WriteChartCsv(Source, out); }, reason);
 }
 
 int TChartView::GraphPointCount(int series) const {
@@ -416,10 +386,12 @@ void TChartView::ShowContextMenu(const QPoint& globalPosition) {
   } else if (chosen == window) {
     emit OpenWindowRequested();
   } else if (chosen == image) {
+    QString type;
     const QString path = AskSavePath(this, objectName() + QStringLiteral(".png"),
-                                     QStringLiteral("PNG (*.png);;PDF (*.pdf)"));
+                                     ImageFilters().join(QStringLiteral(";;")), &type);
     QString reason;
-    if (!path.isEmpty() && !SaveImage(path, &reason)) ReportSaveFailure(this, path, reason);
+    if (!path.isEmpty() && !SaveImage(path, &reason, ImageScale(type)))
+      ReportSaveFailure(this, path, reason);
   } else if (chosen == csv) {
     const QString path =
         AskSavePath(this, objectName() + QStringLiteral(".csv"), QStringLiteral("CSV (*.csv)"));

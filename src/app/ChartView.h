@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The view of one core chart, drawn with QCustomPlot. This is the only place that knows the
-// plotting library: everything else sees a QWidget with Sync, the save commands and a few
-// read-outs for tests.
+// plotting library (ChartView.cpp and its exports, ChartViewExport.cpp): everything else sees a
+// QWidget with Sync, the save commands and a few read-outs for tests.
 //
 // The view reads the chart only in Sync, which the window calls when a command returns (and at
 // start-up): series whose revision did not move are left alone, so a press that does not touch a
@@ -10,16 +10,24 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "display/Chart.h"
 
+class QCPPainter;
 class QCPTextElement;
 class QCustomPlot;
 
 namespace necksim {
+
+// The points of `chart` as CSV (fields quoted as RFC 4180 has them, lines ending in LF as the
+// batch's ChartN.csv): series,x,y as in ChartN.csv, then
+// name,x_quantity,x_unit,y_quantity,y_unit of the point's series from the series table.
+void WriteChartViewCsv(const TChart& chart, std::ostream& out);
 
 class TChartView : public QWidget {
   Q_OBJECT
@@ -36,14 +44,21 @@ class TChartView : public QWidget {
   void ResetAxes();
 
   // PDF when the path ends in ".pdf", otherwise PNG: the chart at its size on the screen with
-  // what lies on it (Chart3's labels), nothing of a neighbouring control; PNG at the screen's
-  // pixel ratio. Written atomically (see SaveFile.h); false with `reason` when it could not be.
-  bool SaveImage(const QString& path, QString* reason = nullptr) const;
+  // what lies on it (Chart3's labels), nothing of a neighbouring control. The PDF is a vector
+  // drawing; the PNG is at the screen's pixel ratio, or drawn at `scale` image pixels a pixel
+  // when that is above 0. Written atomically (see SaveFile.h); false with `reason` when it could
+  // not be.
+  bool SaveImage(const QString& path, QString* reason = nullptr, double scale = 0) const;
+  // The file types the save command offers: PNG at the screen's pixel ratio, PNG at scales 2
+  // and 4, PDF; and the scale of one of them (0: the screen's).
+  static QStringList ImageFilters();
+  static double ImageScale(const QString& filter);
   // The PNG picture SaveImage writes.
-  QImage Picture() const;
+  QImage Picture(double scale = 0) const;
   // The mouse wheel zooms both axes about the mouse (the chart's own window).
   void EnableWheelZoom();
-  // The chart's points exactly as the batch driver's CSV writer writes them.
+  // The chart's points as the batch driver's ChartN.csv has them (series,x,y), each row with
+  // what its series shows and the quantities and units of x and y (see WriteChartViewCsv).
   bool ExportCsv(const QString& path, QString* reason = nullptr) const;
 
   // For tests: the points handed to the plot for a series, and how many series were rebuilt.
@@ -70,6 +85,8 @@ class TChartView : public QWidget {
   void SetUpPlot();
   // The chart as SaveImage writes it to a PDF file.
   bool EncodePdf(QByteArray& bytes) const;
+  // The chart drawn for an export onto `painter`, in the view's pixels.
+  void PaintExport(QCPPainter& painter) const;
   void RebuildGraph(int series);
   void UpdateCursor(const QPoint& position);
   void ShowContextMenu(const QPoint& globalPosition);

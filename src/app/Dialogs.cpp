@@ -24,7 +24,8 @@ void ShowInformation(QWidget* parent, const QString& text) {
   box.exec();
 }
 
-QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter) {
+QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter,
+                    QString* chosenFilter) {
   QString chosen;
   // The chooser's own replace question would be asked for the name as typed, before the
   // extension is appended ("ru_chart3" while "ru_chart3.csv" is what gets written): the
@@ -32,8 +33,9 @@ QString AskSavePath(QWidget* parent, const QString& suggested, const QString& fi
   const QString path = QFileDialog::getSaveFileName(parent, QString(), suggested, filter, &chosen,
                                                     QFileDialog::DontConfirmOverwrite);
   if (path.isEmpty()) return path;
-  const QString final = WithFilterExtension(
-      path, chosen.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : chosen);
+  if (chosen.isEmpty()) chosen = filter.section(QStringLiteral(";;"), 0, 0);
+  if (chosenFilter) *chosenFilter = chosen;
+  const QString final = WithFilterExtension(path, chosen);
   return ConfirmReplace(parent, final) ? final : QString();
 }
 

@@ -17,7 +17,9 @@ void ShowInformation(QWidget* parent, const QString& text);
 // A save-file chooser starting at `suggested`; empty when the user cancelled. A name typed
 // without an extension gets the chosen filter's; when the final name exists, the user is asked
 // whether to replace it (empty when not).
-QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter);
+// `chosenFilter`, when given, receives the filter the user chose.
+QString AskSavePath(QWidget* parent, const QString& suggested, const QString& filter,
+                    QString* chosenFilter = nullptr);
 // True when `path` does not exist or the user agreed to replace it.
 bool ConfirmReplace(QWidget* parent, const QString& path);
 // An open-file chooser for the window's JSON files; empty when the user cancelled.

@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sstream>
@@ -13,6 +16,8 @@
 #include "app/ChartView.h"
 #include "app/GlyphButton.h"
 #include "app/PictureView.h"
+#include "io/ResultsTable.h"
+#include "io/SeriesTable.h"
 #include "io/StateWriter.h"
 #include "simulation/Commands.h"
 
@@ -26,24 +31,37 @@ QByteArray ReadAll(const QString& path) {
 }
 }  // namespace
 
-void TExportTest::ChartCsvIsTheBatchCsv() {
+// Each row is the batch's ChartN.csv row, followed by its series' words from the series table.
+void TExportTest::ChartCsvIsTheBatchCsvWithTheSeriesMeanings() {
   TShownForm shown;
   shown.Form->BitBtn2()->click();
   shown.Form->BitBtn3()->click();
+  shown.Form->BitBtn4()->click();
   QTemporaryDir directory;
-  const QString path = directory.filePath("Chart1.csv");
-  QVERIFY(shown.Form->Chart(1)->ExportCsv(path));
-
-  std::ostringstream expected;
-  WriteChartCsv(shown.Program->Chart1(), expected);
-  const QByteArray written = ReadAll(path);
-  QCOMPARE(written, QByteArray::fromStdString(expected.str()));
-  std::int64_t points = 0;
-  for (int series = 0; series < shown.Program->Chart1().SeriesCount(); ++series)
-    points += shown.Program->Chart1().Series(series).Size();
-  QVERIFY(points > 0);
-  QCOMPARE(written.count('\n'), points + 1);  // the header, then a row per point
-  QVERIFY(written.startsWith("series,x,y\n"));
+  for (int number = 1; number <= 4; ++number) {
+    const TChart& chart = shown.Form->Chart(number)->Chart();
+    const QString path = directory.filePath(QStringLiteral("Chart%1.csv").arg(number));
+    QVERIFY(shown.Form->Chart(number)->ExportCsv(path));
+    std::ostringstream batch;
+    WriteChartCsv(chart, batch);
+    QStringList expected = QString::fromStdString(batch.str()).split('\n', Qt::SkipEmptyParts);
+    QStringList words(chart.SeriesCount());
+    for (const TSeriesMeaning& s : SeriesMeanings())
+      if (s.Chart == chart.Style().Name)
+        words[s.Series] = QString::fromStdString(CsvField(s.Name) + ',' + CsvField(s.XQuantity) +
+                                                 ',' + CsvField(s.XUnit) + ',' +
+                                                 CsvField(s.YQuantity) + ',' + CsvField(s.YUnit));
+    for (int series = 0; series < chart.SeriesCount(); ++series)
+      QVERIFY2(!words[series].isEmpty(), qPrintable(QString::number(series)));
+    for (qsizetype row = 1; row < expected.size(); ++row)
+      expected[row] += ',' + words[expected[row].section(',', 0, 0).toInt()];
+    expected[0] = "series,x,y,name,x_quantity,x_unit,y_quantity,y_unit";
+    const QStringList written = QString::fromUtf8(ReadAll(path)).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(written.size() > 1);
+    QCOMPARE(written, expected);
+  }
+  // Units where a reader needs them: Chart3's load in kG.
+  QVERIFY(ReadAll(directory.filePath("Chart3.csv")).contains(",MaxLoad,kG\n"));
 }
 
 void TExportTest::StateJsonIsTheBatchJson() {
@@ -60,6 +78,76 @@ void TExportTest::StateJsonIsTheBatchJson() {
   QVERIFY(written.contains("necksim-state/1"));
   QVERIFY(written.contains("\"heterogeneity\""));
   QVERIFY(!shown.Form->SaveStateTo(directory.filePath("missing/state.json")));
+}
+
+namespace {
+// What a poppler tool prints for `pdf`, or a null string when it cannot run.
+QString Poppler(const QString& tool, const QStringList& arguments) {
+  QProcess process;
+  process.start(tool, arguments);
+  if (!process.waitForFinished(30'000) || process.exitStatus() != QProcess::NormalExit ||
+      process.exitCode() != 0)
+    return {};
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+}  // namespace
+
+// A chart's PDF is a vector drawing: no raster image in it, its texts (ticks, axis titles, the
+// labels over Chart3) text that can be extracted.
+void TExportTest::ChartPdfHoldsNoRasterImage_data() {
+  QTest::addColumn<int>("number");
+  QTest::addColumn<QString>("text");  // one text the page must hold
+  QTest::newRow("Chart1") << 1 << "lg(A";
+  QTest::newRow("Chart3 with its labels") << 3 << "Label1";
+}
+
+void TExportTest::ChartPdfHoldsNoRasterImage() {
+  QFETCH(int, number);
+  QFETCH(QString, text);
+  if (QStandardPaths::findExecutable("pdfimages").isEmpty())
+    QFAIL("pdfimages (poppler-utils, in scripts/lib.sh's packages) is needed");
+  TShownForm shown;
+  shown.Form->BitBtn2()->click();
+  shown.Form->BitBtn3()->click();
+  QTemporaryDir directory;
+  const QString pdf = directory.filePath("chart.pdf");
+  QVERIFY(shown.Form->Chart(number)->SaveImage(pdf));
+  const QString images = Poppler("pdfimages", {"-list", pdf});
+  QVERIFY(!images.isNull());
+  // The header line and its rule, then one line an image: none.
+  QCOMPARE(images.trimmed().split('\n').size(), 2);
+  const QString words = Poppler("pdftotext", {pdf, "-"});
+  QVERIFY2(words.contains(text), qPrintable(words));
+  const QString info = Poppler("pdfinfo", {pdf});
+  const QSize size = shown.Form->Chart(number)->size();
+  const QRegularExpression page(
+      QStringLiteral("Page size: +%1 x %2 pts").arg(size.width()).arg(size.height()));
+  QVERIFY2(info.contains(page), qPrintable(info));
+}
+
+// A PNG at a chosen scale is drawn at that scale, not the screen's picture enlarged.
+void TExportTest::ChartPngAtAChosenScale() {
+  TShownForm shown;
+  shown.Form->BitBtn2()->click();
+  shown.Form->BitBtn3()->click();
+  const TChartView& chart = *shown.Form->Chart(3);
+  QCOMPARE(TChartView::ImageScale(TChartView::ImageFilters()[0]), 0.0);
+  QCOMPARE(TChartView::ImageScale(TChartView::ImageFilters()[2]), 4.0);
+  QTemporaryDir directory;
+  const QString path = directory.filePath("Chart3.png");
+  QVERIFY(chart.SaveImage(path, nullptr, 2));
+  const QImage twice(path);
+  QCOMPARE(twice.size(), chart.size() * 2);
+  // Sharp, not enlarged: a line one pixel wide on the screen is two image pixels wide, and an
+  // enlarged copy's columns would come in identical pairs everywhere.
+  const QImage screen = chart.Picture().convertToFormat(QImage::Format_RGB32);
+  const QImage large = twice.convertToFormat(QImage::Format_RGB32);
+  const QImage enlarged = screen.scaled(screen.size() * 2);
+  QVERIFY(large != enlarged);
+  int dark = 0;
+  for (int y = 0; y < large.height(); ++y)
+    for (int x = 0; x < large.width(); ++x) dark += qGray(large.pixel(x, y)) < 64;
+  QVERIFY(dark > 1000);
 }
 
 void TExportTest::ChartAndPictureImagesAreWritten() {

@@ -10,7 +10,10 @@ class TExportTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void ChartCsvIsTheBatchCsv();
+  void ChartCsvIsTheBatchCsvWithTheSeriesMeanings();
+  void ChartPdfHoldsNoRasterImage_data();
+  void ChartPdfHoldsNoRasterImage();
+  void ChartPngAtAChosenScale();
   void StateJsonIsTheBatchJson();
   void ChartAndPictureImagesAreWritten();
   void RenderPngWritesEveryImageAndChangesNothing_data();

@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// TChartView's exports: the picture as PNG (at the screen's pixel ratio, or at a chosen scale) or
+// as a vector PDF, and the points as CSV with what each series shows.
+#include <qcustomplot.h>
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "app/ChartView.h"
+#include "app/SaveFile.h"
+#include "io/JsonWriter.h"
+#include "io/ResultsTable.h"
+#include "io/SeriesTable.h"
+
+namespace necksim {
+
+QImage TChartView::Picture(double scale) const {
+  if (scale <= 0) return const_cast<TChartView*>(this)->grab().toImage();
+  // Drawn anew at the scale (not the screen's picture enlarged): lines, points and texts sharp.
+  QImage image(size() * scale, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::white);
+  QCPPainter painter(&image);
+  PaintExport(painter);
+  painter.end();
+  return image;
+}
+
+void TChartView::PaintExport(QCPPainter& painter) const {
+  auto* self = const_cast<TChartView*>(this);
+  // The view's own face (background, bevel), then the plot drawn by the plotting library onto
+  // the painter (vectors on a PDF), then what lies on the chart (Chart3's labels).
+  self->render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+  painter.save();
+  painter.translate(Plot->pos());
+  Plot->toPainter(&painter, Plot->width(), Plot->height());
+  painter.restore();
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (child == Plot || !child->isVisible()) continue;
+    painter.save();
+    child->render(&painter, child->pos(), QRegion(), QWidget::DrawChildren);
+    painter.restore();
+  }
+}
+
+bool TChartView::SaveImage(const QString& path, QString* reason, double scale) const {
+  // Encoded in memory, then written atomically (see SaveFile.h).
+  QByteArray bytes;
+  const bool pdf = QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+  if (!(pdf ? EncodePdf(bytes) : EncodeImageAs(Picture(scale), "PNG", bytes))) {
+    if (reason) *reason = QStringLiteral("изображение не удалось закодировать");
+    return false;
+  }
+  return SaveBytes(path, bytes, reason);
+}
+
+bool TChartView::EncodePdf(QByteArray& bytes) const {
+  // One page as large as the chart, a point a pixel. The plotting library draws the plot as
+  // vectors (lines, point marks, texts); grabbing the widget would embed its screen buffer as an
+  // image instead.
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly)) return false;
+  QPdfWriter writer(&buffer);
+  writer.setResolution(72);
+  writer.setPageMargins(QMarginsF());
+  writer.setPageSize(QPageSize(QSizeF(size()), QPageSize::Point));
+  writer.setCreator(QStringLiteral("necksim"));
+  writer.setTitle(objectName());
+  QCPPainter painter;
+  if (!painter.begin(&writer)) return false;
+  painter.setMode(QCPPainter::pmVectorized);
+  PaintExport(painter);
+  return painter.end();
+}
+
+void WriteChartViewCsv(const TChart& chart, std::ostream& out) {
+  // The batch's ChartN.csv columns first, then the series table's words for each point's series.
+  out << "series,x,y,name,x_quantity,x_unit,y_quantity,y_unit\n";
+  const std::string_view name = chart.Style().Name;
+  std::vector<std::string> meaning(static_cast<std::size_t>(chart.SeriesCount()), ",,,,");
+  for (const TSeriesMeaning& s : SeriesMeanings())
+    if (s.Chart == name && s.Series >= 0 && s.Series < chart.SeriesCount())
+      meaning[static_cast<std::size_t>(s.Series)] = CsvField(s.Name) + ',' + CsvField(s.XQuantity) +
+                                                    ',' + CsvField(s.XUnit) + ',' +
+                                                    CsvField(s.YQuantity) + ',' + CsvField(s.YUnit);
+  for (int index = 0; index < chart.SeriesCount(); ++index) {
+    const std::string& words = meaning[static_cast<std::size_t>(index)];
+    chart.Series(index).ForEachPoint([&](TPoint p) {
+      out << index << ',' << ShortestDouble(p.X) << ',' << ShortestDouble(p.Y) << ',' << words
+          << '\n';
+    });
+  }
+}
+
+bool TChartView::ExportCsv(const QString& path, QString* reason) const {
+  return SaveAtomically(
+      path, [this](std::ostream& out) { WriteChartViewCsv(Source, out); }, reason);
+}
+
+}  // namespace necksim
