@@ -2,9 +2,11 @@
 #include "app/BoardGrid.h"
 
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <cstdlib>
 #include <vector>
 
@@ -35,6 +37,13 @@ TBoardGrid::TBoardGrid(TBoardModel* model, QWidget* parent)
     : TBoardGridView(model, parent), EditableModel(model) {
   setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                   QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+  // A note about a failed conversion says nothing once the text it was about changed.
+  connect(model, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+            if (NoteRow >= topLeft.row() && NoteRow <= bottomRight.row() &&
+                NoteColumn >= topLeft.column() && NoteColumn <= bottomRight.column())
+              ClearCellNote();
+          });
 }
 
 void TBoardGrid::MoveRow(int from, int to) {
@@ -60,6 +69,36 @@ void TBoardGrid::CommitEdit() {
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
   }
+}
+
+void TBoardGrid::ShowCellNote(int column, int row, const QString& note) {
+  const QModelIndex index = EditableModel->index(row, column);
+  if (!index.isValid() || note.isEmpty()) return;
+  Note = note;
+  NoteColumn = column;
+  NoteRow = row;
+  const QRect cell = visualRect(index);
+  QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), Note, viewport(), cell);
+}
+
+void TBoardGrid::ClearCellNote() {
+  Note.clear();
+  NoteColumn = NoteRow = -1;
+}
+
+bool TBoardGrid::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip && !Note.isEmpty()) {
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid() && index.column() == NoteColumn && index.row() == NoteRow) {
+      const QString tip = index.data(Qt::ToolTipRole).toString();
+      QToolTip::showText(help->globalPos(),
+                         tip.isEmpty() ? Note : Note + QStringLiteral("\n\n") + tip, viewport(),
+                         visualRect(index));
+      return true;
+    }
+  }
+  return TBoardGridView::viewportEvent(event);
 }
 
 void TBoardGrid::SelectCell(int column, int row) {

@@ -36,6 +36,11 @@ class TBoardGrid : public TBoardGridView {
   // Makes a value cell the current, selected one and gives the grid the focus (the cell whose
   // text a command failed to convert).
   void SelectCell(int column, int row);
+  // A note at a value cell (where a command failed): shown at once as the cell's tool tip and
+  // put before the cell's own tip until the cell's text changes or the note is cleared.
+  void ShowCellNote(int column, int row, const QString& note);
+  void ClearCellNote();
+  QString CellNote() const { return Note; }
 
  signals:
   // The context menu's items; the window carries them out.
@@ -51,6 +56,7 @@ class TBoardGrid : public TBoardGridView {
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
   TBoardGrid(TBoardModel* model, QWidget* parent);
@@ -62,6 +68,9 @@ class TBoardGrid : public TBoardGridView {
   TDrag Drag = TDrag::None;
   int DragRow = -1;
   int DropRow = -1;
+  QString Note;
+  int NoteColumn = -1;
+  int NoteRow = -1;
 };
 
 }  // namespace necksim

@@ -2,6 +2,7 @@
 #include "app/ChartLabels.h"
 
 #include <QLabel>
+#include <QPoint>
 
 namespace necksim {
 
@@ -16,11 +17,14 @@ TChartLabels::TChartLabels(const TLabels& labels, QWidget* chart)
   }
   // Label1 has a fixed size and wraps; Label2 to Label5 size themselves to the caption.
   Captions[0]->setWordWrap(true);
-  Captions[0]->setGeometry(55, 90, 110, 15);
-  for (std::size_t i = 1; i < Captions.size(); ++i) {
-    Captions[i]->move(55, 90 + 30 * static_cast<int>(i));
-    Captions[i]->adjustSize();
-  }
+  Captions[0]->resize(110, 15);
+  for (std::size_t i = 1; i < Captions.size(); ++i) Captions[i]->adjustSize();
+  MoveTo(QPoint(55, 90));
+}
+
+void TChartLabels::MoveTo(const QPoint& first) {
+  for (std::size_t i = 0; i < Captions.size(); ++i)
+    Captions[i]->move(first + QPoint(0, 30 * static_cast<int>(i)));
 }
 
 void TChartLabels::Sync() {

@@ -10,6 +10,7 @@
 #include "display/Labels.h"
 
 class QLabel;
+class QPoint;
 class QWidget;
 
 namespace necksim {
@@ -20,6 +21,9 @@ class TChartLabels {
 
   QLabel* Label(std::size_t index) const { return Captions.at(index); }
   void Sync();
+  // Label1's top left at `first`, the others 30 pixels apart below it (the chart's own window
+  // places them by its plot area; the main window keeps them at the design's 55, 90).
+  void MoveTo(const QPoint& first);
 
  private:
   const TLabels& Source;

@@ -157,6 +157,12 @@ void TChartView::SetUpPlot() {
   // would otherwise have a buffer of its own, which every replot clears and every paint blends
   // over the whole plot while it is empty; a zoom drag now replots the whole plot instead.
   Plot->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+  connect(Plot, &QCustomPlot::afterLayout, this, [this] {
+    if (const QRect area = PlotArea(); area != LastPlotArea) {
+      LastPlotArea = area;
+      emit PlotAreaChanged();
+    }
+  });
 
   for (QCPAxis* axis : {Plot->xAxis, Plot->yAxis}) {
     axis->setTickLabelFont(font);
@@ -259,6 +265,10 @@ void TChartView::EnableWheelZoom() {
   Plot->setInteraction(QCP::iRangeZoom, true);
 }
 
+QRect TChartView::PlotArea() const {
+  return Plot->axisRect()->rect().translated(Plot->pos());
+}
+
 QRect TChartView::FootRect() const {
   return Foot != nullptr ? Foot->outerRect() : QRect();
 }
@@ -349,9 +359,9 @@ bool TChartView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonDblClick: {
       auto* mouse = static_cast<QMouseEvent*>(event);
       if (mouse->button() == Qt::LeftButton) {
-        if (FootRect().contains(mouse->position().toPoint()))
-          emit OpenWindowRequested();
-        else
+        if (FootRect().contains(mouse->position().toPoint())) {
+          if (!InOwnWindow) emit OpenWindowRequested();
+        } else
           ResetAxes();
       }
       return mouse->button() == Qt::RightButton;
@@ -379,11 +389,12 @@ void TChartView::ShowContextMenu(const QPoint& globalPosition) {
   const QAction* csv = menu.addAction(QStringLiteral("Экспорт данных (CSV)…"));
   menu.addSeparator();
   const QAction* reset = menu.addAction(QStringLiteral("Сбросить масштаб"));
-  const QAction* window = menu.addAction(QStringLiteral("Открыть в отдельном окне"));
+  const QAction* window =
+      InOwnWindow ? nullptr : menu.addAction(QStringLiteral("Открыть в отдельном окне"));
   const QAction* chosen = menu.exec(globalPosition);
   if (chosen == reset) {
     ResetAxes();
-  } else if (chosen == window) {
+  } else if (window != nullptr && chosen == window) {
     emit OpenWindowRequested();
   } else if (chosen == image) {
     QString type;

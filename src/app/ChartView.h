@@ -71,10 +71,17 @@ class TChartView : public QWidget {
   QPoint PixelOf(double x, double y) const;
   // Where the foot text lies in the plot widget (empty for a chart without one).
   QRect FootRect() const;
+  // The plot area (inside the axes) in this view's pixels, as last laid out.
+  QRect PlotArea() const;
+  // In the chart's own window: the menu offers no "Открыть в отдельном окне", and a double
+  // click on the foot text opens nothing.
+  void SetInOwnWindow(bool own) { InOwnWindow = own; }
 
  signals:
   // "Открыть в отдельном окне" from the menu, or a double click on the foot text.
   void OpenWindowRequested();
+  // The plot area moved or changed its size (a resize, wider tick labels).
+  void PlotAreaChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -96,6 +103,8 @@ class TChartView : public QWidget {
   QCPTextElement* Foot = nullptr;
   std::vector<std::uint64_t> Revisions;  // the series revisions last handed to the plot
   std::uint64_t Rebuilds = 0;
+  bool InOwnWindow = false;
+  QRect LastPlotArea;
 
   // Scrolling with the right button; a right click that did not move opens the menu instead.
   bool RightDown = false;

@@ -20,10 +20,12 @@
 #include <algorithm>
 
 #include "app/BoardGrid.h"
+#include "app/BoardTips.h"
 #include "app/ChartView.h"
 #include "app/ChartWindow.h"
 #include "app/CommandHost.h"
 #include "app/Dialogs.h"
+#include "app/FileProblem.h"
 #include "app/GlyphButton.h"
 #include "app/Help.h"
 #include "app/Look.h"
@@ -208,6 +210,7 @@ bool TForm1::CommandRunning() const {
 void TForm1::RunCommand(TCommand command) {
   if (Host->Running()) return;
   EditableGrid->CommitEdit();  // the command reads what the user typed into an open cell editor
+  EditableGrid->ClearCellNote();
   std::optional<std::string> error;
   {
     const TRunningCommand running(*Host);
@@ -217,7 +220,7 @@ void TForm1::RunCommand(TCommand command) {
   const TPressRecord& press = Program.Presses.back();
   if (error) {
     ShowCommandError(this, QString::fromStdString(*error));
-    if (press.ErrorCell) EditableGrid->SelectCell(press.ErrorCell->Column, press.ErrorCell->Row);
+    if (press.ErrorCell) PointAtErrorCell(*press.ErrorCell);
   }
   // A close request during the run closes the window without a word; Esc says that it stopped.
   if (Host->CloseRequested()) {
@@ -226,6 +229,14 @@ void TForm1::RunCommand(TCommand command) {
   }
   if (Host->EscPressed() && WasInterrupted(press))
     ShowInformation(this, QString::fromStdString(MessageBoxText(Texts::StopInterrupted)));
+}
+
+void TForm1::PointAtErrorCell(TCellAddress cell) {
+  EditableGrid->SelectCell(cell.Column, cell.Row);
+  EditableGrid->ShowCellNote(
+      cell.Column, cell.Row,
+      CellErrorNote(cell.Column, cell.Row, Program.Board.Cell(cell.Column, cell.Row),
+                    Program.Board.DecimalSeparator()));
 }
 
 void TForm1::SaveState() {
@@ -242,7 +253,7 @@ std::optional<TParameterFile> ReadParameters(const QString& path, QString& probl
   try {
     return ReadParameterFile(path.toStdString());
   } catch (const TFileError& error) {
-    problem = QString::fromStdString(error.what());
+    problem = WindowFileProblem(error.what());
     return std::nullopt;
   }
 }
@@ -374,6 +385,7 @@ void TForm1::SyncViews() {
 bool TForm1::ReplayActions(const std::vector<TAction>& actions, char separator) {
   if (Host->Running()) return false;
   EditableGrid->CommitEdit();
+  EditableGrid->ClearCellNote();
   // Started again exactly as the window starts: the separator, the first activation.
   ResetProgram(Program, separator);
   FormActivate(Program);
@@ -412,7 +424,7 @@ bool TForm1::ReplayActions(const std::vector<TAction>& actions, char separator) 
   if (!errors.empty()) {
     ShowCommandError(this, ReplayErrorsText(errors));
     if (const TPressRecord& press = Program.Presses.back(); press.Error && press.ErrorCell)
-      EditableGrid->SelectCell(press.ErrorCell->Column, press.ErrorCell->Row);
+      PointAtErrorCell(*press.ErrorCell);
   }
   if (stopped) {
     ShowInformation(this, QStringLiteral("Воспроизведение прервано пользователем (выполнено "

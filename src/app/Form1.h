@@ -76,6 +76,9 @@ class TForm1 : public TForm1View {
   // The selector shows the program's mode (no item for none) without recording a mode action.
   void ShowMode();
   void SyncViews();
+  // After a command's error box: the failing cell selected, with a note of its caption and name
+  // (and of the decimal separator, where only that was wrong).
+  void PointAtErrorCell(TCellAddress cell);
   // The native window destroyed from outside: a running command stops, then the window closes
   // (and with the last window the application ends).
   void WindowDestroyed();

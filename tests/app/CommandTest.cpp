@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 #include <cfenv>
 #include <sstream>
 
@@ -82,6 +83,64 @@ void TCommandTest::FailingCommandShowsTheStopBox() {
   QVERIFY(shown.Form->isVisible());
   QVERIFY(!shown.Form->CommandRunning());
   QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void TCommandTest::ErrorNoteSaysWhereAndWhy_data() {
+  QTest::addColumn<char>("separator");  // the board's
+  QTest::addColumn<QString>("cells");
+  QTest::addColumn<int>("button");  // 3, or 4 after 2 and 3
+  QTest::addColumn<QString>("note");
+  QTest::newRow("point typed, board reads commas")
+      << ',' << "1,3=1.5" << 4
+      << "Ошибка в ячейке «Vo,оед/с» (LoadingRate), столбец 1, строка 3.\n"
+         "Дробная часть отделяется запятой: 1,5";
+  QTest::newRow("comma typed, board reads points")
+      << '.' << "2,9=0,3" << 3
+      << "Ошибка в ячейке «Aмин,1/сек» (Amin), столбец 2, строка 9.\n"
+         "Дробная часть отделяется точкой: 0.3";
+  QTest::newRow("integer cell: a point is no separator there")
+      << ',' << "3,7=1.5" << 4
+      << "Ошибка в ячейке «№цикла ост.» (CycleLimit), столбец 3, строка 7.";
+  QTest::newRow("no number at all")
+      << ',' << "1,3=x.5" << 4 << "Ошибка в ячейке «Vo,оед/с» (LoadingRate), столбец 1, строка 3.";
+}
+
+// After the error box (which holds the error text only), the failing cell's tool tip says which
+// cell it is and, where only the decimal separator was wrong, which one the board reads.
+void TCommandTest::ErrorNoteSaysWhereAndWhy() {
+  QFETCH(char, separator);
+  QFETCH(QString, cells);
+  QFETCH(int, button);
+  QFETCH(QString, note);
+  TShownForm shown;
+  TForm1& form = *shown.Form;
+  QVERIFY(form.ReplayActions({}, separator));  // started afresh with that separator
+  if (button == 4) {
+    form.BitBtn2()->click();
+    form.BitBtn3()->click();
+    QCOMPARE(shown.Program->Presses.back().Error, std::nullopt);
+  }
+  shown.SetCells(cells);
+  TModalCatcher catcher;
+  (button == 3 ? form.BitBtn3() : form.BitBtn4())->click();
+  QCOMPARE(catcher.Boxes.size(), std::size_t{1});
+  QCOMPARE(catcher.Boxes[0].Text, QString::fromStdString(*shown.Program->Presses.back().Error));
+  QCOMPARE(form.StringGrid1()->CellNote(), note);
+  QTRY_VERIFY(QToolTip::isVisible());
+  QCOMPARE(QToolTip::text(), note);
+  // Hovering the cell later shows the note before the cell's own tip.
+  QToolTip::hideText();
+  const QModelIndex cell = form.StringGrid1()->currentIndex();
+  QHelpEvent hover(
+      QEvent::ToolTip, form.StringGrid1()->visualRect(cell).center(),
+      form.StringGrid1()->viewport()->mapToGlobal(form.StringGrid1()->visualRect(cell).center()));
+  QCoreApplication::sendEvent(form.StringGrid1()->viewport(), &hover);
+  QTRY_VERIFY(QToolTip::isVisible());
+  QVERIFY(QToolTip::text().startsWith(note + "\n\n"));
+  QVERIFY(QToolTip::text().endsWith(cell.data(Qt::ToolTipRole).toString()));
+  // A new text in the cell ends the note.
+  shown.SetCells(cells.section('=', 0, 0) + "=2");
+  QCOMPARE(form.StringGrid1()->CellNote(), QString());
 }
 
 void TCommandTest::FocusStartsOnCloseAndFollowsTheControlOrder() {

@@ -14,6 +14,8 @@ class TCommandTest : public QObject {
  private slots:
   void FailingCommandShowsTheStopBox_data();
   void FailingCommandShowsTheStopBox();
+  void ErrorNoteSaysWhereAndWhy_data();
+  void ErrorNoteSaysWhereAndWhy();
   void FocusStartsOnCloseAndFollowsTheControlOrder();
   void EnterPressesTheFocusedButtonOrElseExecute();
   void AltCClosesTheWindow();

@@ -96,13 +96,64 @@ void TWindowToolsTest::ChartWindowsOpenFromTheFootTextAndCloseWithTheWindow() {
     QCOMPARE(form.ChartWindows().size(), static_cast<std::size_t>(number));
     QCOMPARE(&form.ChartWindows().back()->View()->Chart(), &chart.Chart());
   }
-  // Chart3's window has the labels, at the main window's offsets.
-  TChartWindow* third = form.ChartWindows()[2];
-  const auto labels = third->View()->findChildren<QLabel*>(QStringLiteral("Label2"));
-  QCOMPARE(labels.size(), 1);
-  QCOMPARE(labels[0]->pos(), form.Label(2)->pos());
+  // Russian titles; only Chart3's window has the labels.
+  QCOMPARE(form.ChartWindows()[2]->windowTitle(), QString("График Chart3 — necksim"));
+  QVERIFY(form.ChartWindows()[0]->View()->findChildren<QLabel*>().isEmpty());
+  QCOMPARE(form.ChartWindows()[2]->View()->findChildren<QLabel*>().size(), 5);
   form.close();
   QTRY_VERIFY(form.ChartWindows().empty());
+}
+
+namespace {
+// The texts of the menu a right click on `chart`'s plot opens.
+QStringList MenuOf(TChartView& chart) {
+  TModalCatcher catcher;
+  const QPoint at = chart.PlotArea().center() - chart.PlotWidget()->pos();
+  QTest::mousePress(chart.PlotWidget(), Qt::RightButton, {}, at);
+  QTest::mouseRelease(chart.PlotWidget(), Qt::RightButton, {}, at);
+  return catcher.Menus.empty() ? QStringList() : catcher.Menus.front();
+}
+}  // namespace
+
+// In Chart3's own window the labels keep their place inside the plot area, whatever its size,
+// clear of the axis' tick labels; the window offers no "Открыть в отдельном окне" of itself.
+void TWindowToolsTest::ChartWindowPlacesTheLabelsInItsPlotArea() {
+  TShownForm shown;
+  TForm1& form = *shown.Form;
+  shown.SetCell(3, 7, "3000");
+  form.ModeItem(2)->click();  // the m, E, A mode: its probes write the labels
+  form.BitBtn2()->click();
+  form.BitBtn3()->click();
+  form.BitBtn4()->click();
+  QVERIFY(form.Label(2)->text() != QStringLiteral("Label2"));
+  TChartWindow* window = form.OpenChartWindow(3);
+  QVERIFY(QTest::qWaitForWindowExposed(window));
+  TChartView& large = *window->View();
+  for (const QSize size : {QSize(1100, 620), QSize(700, 420)}) {
+    window->resize(size);
+    QTRY_COMPARE(large.size(), size);
+    QTRY_VERIFY(large.PlotArea().width() > size.width() / 2);
+    const QRect area = large.PlotArea();
+    for (int number = 1; number <= 5; ++number) {
+      const auto* label = large.findChild<QLabel*>(QStringLiteral("Label%1").arg(number));
+      QVERIFY(label != nullptr);
+      QCOMPARE(label->pos(), area.topLeft() + QPoint(12, 75 + 30 * (number - 1)));
+      QCOMPARE(label->text(), form.Label(number)->text());
+    }
+  }
+  // The main window's labels stay where they were.
+  QCOMPARE(form.Label(1)->pos(), QPoint(55, 90));
+  QCOMPARE(form.Label(5)->pos(), QPoint(55, 210));
+
+  const QString open = QStringLiteral("Открыть в отдельном окне");
+  QVERIFY(MenuOf(*form.Chart(3)).contains(open));
+  const QStringList own = MenuOf(large);
+  QVERIFY(own.contains(QStringLiteral("Сбросить масштаб")));
+  QVERIFY(!own.contains(open));
+  // A double click on its foot text opens no further window.
+  QTest::mouseDClick(large.PlotWidget(), Qt::LeftButton, {}, large.FootRect().center());
+  QCOMPARE(form.ChartWindows().size(), std::size_t{1});
+  window->close();
 }
 
 void TWindowToolsTest::SavedChart3HasItsLabels() {
@@ -228,6 +279,42 @@ void TWindowToolsTest::SaveAsksBeforeReplacingTheFinalName() {
     QCOMPARE(catcher.Boxes[0].Text,
              QStringLiteral("Файл %1 уже существует. Заменить его?").arg(existing));
   }
+}
+
+void TWindowToolsTest::BadFilesAreReportedInRussian_data() {
+  QTest::addColumn<QString>("content");  // of bad.json; "-": no such file
+  QTest::addColumn<QString>("problem");  // after "Файл «…/bad.json» не загружен: "
+  QTest::newRow("not JSON") << "LoadingRate = 1.1\n"
+                            << "это не JSON (ошибка разбора в строке 1, столбце 1: ";
+  QTest::newRow("empty") << ""
+                         << "это не JSON (";
+  QTest::newRow("no such file") << "-"
+                                << "такого файла нет";
+  QTest::newRow("no format") << "{}"
+                             << "нет поля \"format\" (ожидается \"necksim-run/1\" или "
+                                "\"necksim-state/1\")";
+  QTest::newRow("unknown format") << R"({"format": "x/1"})"
+                                  << "неизвестный формат \"x/1\" (ожидается";
+  // A field's problem keeps the reader's words: they quote the file's own English names.
+  QTest::newRow("field detail") << R"({"format": "necksim-run/1", "parameters": {"Amax": 1}})"
+                                << "parameter 'Amax' must be a text in quotes";
+}
+
+void TWindowToolsTest::BadFilesAreReportedInRussian() {
+  QFETCH(QString, content);
+  QFETCH(QString, problem);
+  QTemporaryDir directory;
+  const QString path = directory.filePath("bad.json");
+  if (content != "-") {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content.toUtf8());
+  }
+  TShownForm shown;
+  const QString text = shown.Form->LoadParametersFrom(path);
+  const QString head = QStringLiteral("Файл «%1» не загружен: ").arg(path);
+  QVERIFY2(text.startsWith(head + problem), qPrintable(text));
+  QVERIFY(!text.contains('\n'));
 }
 
 void TWindowToolsTest::AboutNamesVersionLicenceAndCitation() {

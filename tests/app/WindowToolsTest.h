@@ -12,12 +12,15 @@ class TWindowToolsTest : public QObject {
  private slots:
   void ChartWindowFollowsAPressAndKeepsItsOwnZoom();
   void ChartWindowsOpenFromTheFootTextAndCloseWithTheWindow();
+  void ChartWindowPlacesTheLabelsInItsPlotArea();
   void SavedChart3HasItsLabels();
   void ConfirmationBoxSpeaksRussian();
   void SaveNamesGetTheFilterExtension_data();
   void SaveNamesGetTheFilterExtension();
   void SaveAsksBeforeReplacingTheFinalName_data();
   void SaveAsksBeforeReplacingTheFinalName();
+  void BadFilesAreReportedInRussian_data();
+  void BadFilesAreReportedInRussian();
   void AboutNamesVersionLicenceAndCitation();
   void GuideShowsRussianThenEnglish();
   void GuideContentsLinksScrollToTheirHeadings_data();
