@@ -136,6 +136,8 @@ class Program:
         self._core = _necksim.Program(decimal_separator)
         # The options so far, as batch actions: the SweepId of results().
         self._script = []
+        # The calls that made this program, as Python text: a saved state's command_line.
+        self._calls = [f"Program(decimal_separator={decimal_separator!r})"]
 
     @property
     def decimal_separator(self):
@@ -156,6 +158,7 @@ class Program:
         text = typed_text(value, address, self.decimal_separator)
         self._core.set_cell(*address, text)
         self._script.append(("set", *address, text))
+        self._calls.append(f"set({cell!r}, {value!r})")
 
     def get(self, cell):
         """The text in a board cell (a parameter name or a (column, row) pair, column 0 to 4)."""
@@ -174,6 +177,7 @@ class Program:
             raise FileNotFoundError(errno.ENOENT, os.strerror(errno.ENOENT), path)
         self._core.load(path)
         self._script.append(("load", path))
+        self._calls.append(f"load({path!r})")
 
     @property
     def board(self):
@@ -199,6 +203,7 @@ class Program:
     def mode(self, mode):
         self._core.mode = mode_index(mode)
         self._script.append(("mode", _MODE_NAME[self._core.mode]))
+        self._calls.append(f"mode = {mode!r}")
 
     def press(self, command):
         """Presses a button: "heterogeneity" (or "profile"), "curve" or "execute". Returns the
@@ -210,6 +215,7 @@ class Program:
         if not isinstance(command, str) or command not in _COMMANDS:
             raise ValueError(f"unknown command {command!r} (heterogeneity, curve, execute)")
         self._script.append(("press", "heterogeneity" if command == "profile" else command))
+        self._calls.append(f"press({command!r})")
         self._core.press(_COMMANDS[command])
         return PressRecord(*self._core.press_record(self._core.press_count() - 1))
 
@@ -313,8 +319,11 @@ class Program:
         return self._core.notice_board()
 
     def state_json(self):
-        """The whole state as ``necksim-state/1`` JSON text, as ``necksim --json`` writes it."""
-        return self._core.state_json()
+        """The whole state as ``necksim-state/1`` JSON text, as ``necksim --json`` writes it; its
+        ``command_line`` lists the calls that made this program, in order, as Python text
+        (``Program(decimal_separator='.')``, ``set('LoadingRate', 2.2)``, ``mode = 'rate'``,
+        ``load('run.json')``, ``press('execute')``)."""
+        return self._core.state_json(self._calls)
 
     def state(self):
         """The whole state as the dictionary ``json.loads`` makes of ``necksim --json``'s file:
@@ -324,8 +333,9 @@ class Program:
 
     def save(self, path):
         """Writes the JSON state to ``path`` (complete or not at all: written beside it and
-        renamed). Raises OSError."""
-        self._core.save(os.fspath(path))
+        renamed), its ``command_line`` the calls that made this program (see ``state_json``).
+        Raises OSError."""
+        self._core.save(os.fspath(path), self._calls)
 
     def save_run(self, path):
         """Writes the 24 value cells and the mode as a run file (``necksim-run/1``), as

@@ -158,7 +158,7 @@ PYBIND11_MODULE(_necksim, module) {
       .def("rate_sensitivity", &TPyProgram::RateSensitivity)
       .def("labels", &TPyProgram::Labels)
       .def("notice_board", &TPyProgram::NoticeBoard)
-      .def("state_json", &TPyProgram::StateJson)
-      .def("save", &TPyProgram::Save)
+      .def("state_json", &TPyProgram::StateJson, py::arg("calls") = py::none())
+      .def("save", &TPyProgram::Save, py::arg("path"), py::arg("calls") = py::none())
       .def("save_run", &TPyProgram::SaveRun);
 }

@@ -271,11 +271,11 @@ py::list TPyProgram::ResultData(std::int64_t point,
   });
 }
 
-std::string TPyProgram::StateJson() {
-  return WithProgram([](TProgram& program) {
+std::string TPyProgram::StateJson(const std::optional<std::vector<std::string>>& calls) {
+  return WithProgram([&](TProgram& program) {
     py::gil_scoped_release release;
     std::ostringstream text;
-    WriteStateJson(program, text);
+    WriteStateJson(program, text, {CreatedNow(), calls});
     return std::move(text).str();
   });
 }
@@ -297,8 +297,11 @@ void TPyProgram::WriteFile(const std::string& path, Write&& write) {
   });
 }
 
-void TPyProgram::Save(const std::string& path) {
-  WriteFile(path, [](const TProgram& program, std::ostream& out) { WriteStateJson(program, out); });
+void TPyProgram::Save(const std::string& path,
+                      const std::optional<std::vector<std::string>>& calls) {
+  WriteFile(path, [&](const TProgram& program, std::ostream& out) {
+    WriteStateJson(program, out, {CreatedNow(), calls});
+  });
 }
 
 void TPyProgram::SaveRun(const std::string& path) {

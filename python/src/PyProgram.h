@@ -88,11 +88,12 @@ class TPyProgram {
   py::list StressStrain();
   py::tuple RateSensitivity();
 
-  // The JSON state, as the batch interface writes it.
-  std::string StateJson();
+  // The JSON state, as the batch interface writes it; `calls` (the Python calls that made the
+  // program) is its command_line.
+  std::string StateJson(const std::optional<std::vector<std::string>>& calls);
   // Writes the JSON state to `path` through a temporary file beside it, renamed over it once
   // complete: a failed write leaves no truncated state behind. Raises OSError.
-  void Save(const std::string& path);
+  void Save(const std::string& path, const std::optional<std::vector<std::string>>& calls);
 
  private:
   // Writes what `write` puts into a stream to `path` atomically, as the batch interface writes its

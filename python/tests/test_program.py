@@ -238,3 +238,19 @@ def test_bad_files_are_refused_and_change_nothing(tmp_path, content, match):
     assert program.board == before
     with pytest.raises(FileNotFoundError):
         program.load(tmp_path / "missing.json")
+
+
+def test_a_saved_state_records_the_calls_and_a_run_file_its_version(tmp_path):
+    program = necksim.Program(",")
+    program.set("Heterogeneity", 60)
+    program.set((1, 3), "0,8")
+    program.mode = "rate"
+    program.save_run(tmp_path / "run.json")
+    program.load(str(tmp_path / "run.json"))
+    program.press("profile")
+    calls = ["Program(decimal_separator=',')", "set('Heterogeneity', 60)", "set((1, 3), '0,8')",
+             "mode = 'rate'", f"load({str(tmp_path / 'run.json')!r})", "press('profile')"]
+    assert program.state()["command_line"] == calls
+    program.save(tmp_path / "state.json")
+    assert json.loads((tmp_path / "state.json").read_text())["command_line"] == calls
+    assert json.loads((tmp_path / "run.json").read_text())["necksim_version"] == necksim.__version__

@@ -21,7 +21,9 @@ namespace necksim {
 namespace {
 using nlohmann::json;
 
-const std::set<std::string> RunFields{"format", "decimal_separator", "mode", "parameters"};
+// necksim_version says which version wrote the file; a reader of any version takes the file.
+const std::set<std::string> RunFields{"format", "necksim_version", "decimal_separator", "mode",
+                                      "parameters"};
 const std::set<std::string> StateFields{"format", "decimal_separator", "mode", "board"};
 
 [[noreturn]] void Fail(const std::string& name, const std::string& problem) {
@@ -40,8 +42,8 @@ char SeparatorOf(const TCapturedObject& file, const std::string& name) {
 TParameterFile ReadRun(const TCapturedObject& file, const std::string& name) {
   for (const std::string& key : file.Keys)
     if (!RunFields.contains(key))
-      Fail(name, "unknown field '" + key + "' (a run file has format, decimal_separator, mode, " +
-                     "parameters)");
+      Fail(name, "unknown field '" + key + "' (a run file has format, necksim_version, " +
+                     "decimal_separator, mode, parameters)");
   TParameterFile result;
   result.DecimalSeparator = SeparatorOf(file, name);
   if (const auto mode = file.Fields.find("mode"); mode != file.Fields.end()) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "io/RunFileWriter.h"
 
+#include "Version.h"
+
 #include "io/JsonWriter.h"
 #include "io/ParameterFile.h"
 
@@ -8,6 +10,7 @@ namespace necksim {
 
 void WriteRunFile(const TBoard& board, TMode mode, std::ostream& out) {
   out << "{\n  \"format\": " << JsonQuoted(RunFormat)
+      << ",\n  \"necksim_version\": " << JsonQuoted(NECKSIM_VERSION)
       << ",\n  \"decimal_separator\": " << JsonQuoted(std::string(1, board.DecimalSeparator()))
       << ",\n  \"mode\": " << JsonQuoted(ModeName(mode)) << ",\n  \"parameters\": {";
   bool first = true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "BatchTestSupport.h"
+#include "Version.h"
 #include "display/BoardCells.h"
 #include "io/ParameterFile.h"
 
@@ -117,6 +118,7 @@ TEST(TRunFileTest, SavedRunFileIsReadableAndComplete) {
   const std::string text = ReadWhole(path);
   const json run = json::parse(text);
   EXPECT_EQ(run["format"], "necksim-run/1");
+  EXPECT_EQ(run["necksim_version"], NECKSIM_VERSION);  // which version wrote it
   EXPECT_EQ(run["mode"], "temperature");
   EXPECT_EQ(run["decimal_separator"], ".");
   ASSERT_EQ(run["parameters"].size(), BoardCells.size());
