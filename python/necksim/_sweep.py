@@ -4,6 +4,7 @@ local threads or on a Dask cluster."""
 
 import math
 import os
+import re
 import uuid
 from collections.abc import Mapping
 
@@ -156,11 +157,37 @@ def concatenate(columns, parts):
     return joined
 
 
+# Decimal texts as the board's cells read them (a real with '.' or ',').
+_INTEGER = re.compile(r"[+-]?[0-9]+")
+_REAL = re.compile(r"[+-]?([0-9]+[.,]?[0-9]*|[.,][0-9]+)([eE][+-]?[0-9]+)?")
+
+
+def _cell_values(name, texts):
+    """A swept or varied parameter's column in its cell's type, so that a sort or a plot is
+    numeric: int64 for an integer cell whose every text is decimal digits, float64 for a real cell
+    whose every text reads as a number (with '.' or ','). Otherwise (a text the cell cannot read,
+    hexadecimal, a missing value) the texts as typed, as the batch table holds them."""
+    import numpy as np
+
+    pattern = _INTEGER if PARAMETERS[name]["integer"] else _REAL
+    if all(isinstance(t, str) and pattern.fullmatch(t) for t in texts):
+        if pattern is _INTEGER:
+            numbers = [int(t) for t in texts]
+            if all(-2**63 <= n < 2**63 for n in numbers):
+                return np.array(numbers, dtype=np.int64)
+        else:
+            numbers = np.array([float(t.replace(",", ".")) for t in texts], dtype=np.float64)
+            if np.isfinite(numbers).all():
+                return numbers
+    return np.array(texts, dtype=object)
+
+
 def frame_of(columns, data):
     """The results table as a pandas DataFrame from its columns' data, one entry per column:
     (int64 values, bool missing) for an integer column, float64 values (NaN where missing) for a
     real one, a list of str or None for a text one. Integer columns become int64 (nullable Int64
-    where a value is missing), real columns float64, texts objects."""
+    where a value is missing), real columns float64, texts objects; a parameter's column (a swept
+    or varied cell) takes its cell's type where every text reads as one."""
     import numpy as np
     import pandas as pd
 
@@ -172,6 +199,8 @@ def frame_of(columns, data):
                            else numbers)
         elif kind == "real":
             frame[name] = values
+        elif name in PARAMETERS:
+            frame[name] = _cell_values(name, values)
         else:
             frame[name] = np.array(values, dtype=object)
     # The dict's order is the columns' order (pandas' columns= would reindex, which costs more

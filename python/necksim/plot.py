@@ -158,6 +158,8 @@ def _label(table, column):
 def _legend(table, column, value):
     name, unit = _quantity(table, column)
     unit = None if column in _PLAIN else unit
+    if isinstance(value, float):
+        value = f"{value:g}"
     return f"{name} = {value}{' ' + unit if unit else ''}"
 
 

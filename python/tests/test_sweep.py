@@ -88,9 +88,11 @@ def rate_table():
 def test_sweep_is_in_grid_order_last_key_fastest(rate_table):
     points = rate_table.drop_duplicates("point")
     assert list(points["point"]) == list(range(18))
-    assert list(points["Heterogeneity"]) == ["20"] * 6 + ["46"] * 6 + ["80"] * 6
-    assert list(points["LoadingRate"][:6]) == ["0.5", "0.5", "1.1", "1.1", "2.25", "2.25"]
-    assert list(points["RepeatCount"][:4]) == ["1", "2", "1", "2"]
+    # The swept columns in their cells' types: integers and reals, not texts.
+    assert list(points["Heterogeneity"]) == [20] * 6 + [46] * 6 + [80] * 6
+    assert list(points["LoadingRate"][:6]) == [0.5, 0.5, 1.1, 1.1, 2.25, 2.25]
+    assert list(points["RepeatCount"][:4]) == [1, 2, 1, 2]
+    assert [str(points[name].dtype) for name in GRID] == ["int64", "float64", "int64"]
     # One row per repeat.
     assert list(rate_table.groupby("point").size()) == [1, 2] * 9
     assert list(rate_table.columns[:5]) == ["point", "Heterogeneity", "LoadingRate",
@@ -307,10 +309,31 @@ def test_sweep_equals_the_batch_results_table(necksim_executable, tmp_path, mode
     assert len(numbers) == len(table) and table["Error"].notna().any()
     for name, kind, _ in necksim._necksim.result_columns(list(swept),
                                                          necksim.mode_index(mode)):
-        if kind == "text":
+        if name in swept:  # the cell's type in Python, the typed text in the batch table
+            np.testing.assert_array_equal(numbers[name].to_numpy(), table[name].to_numpy())
+            assert list(texts[name]) == [str(value) for value in table[name]], name
+        elif kind == "text":
             ours = ["" if value is None else value for value in table[name]]
             assert list(texts[name]) == ours, name
         else:
             ours = table[name].astype("float64").to_numpy()
             np.testing.assert_array_equal(numbers[name].astype("float64").to_numpy(), ours,
                                           err_msg=name)
+
+
+@pytest.mark.parametrize("grid,kind", [
+    ({"Heterogeneity": [100, 20, 46]}, "int64"),
+    ({"LoadingRate": ["1,5", "0,25"]}, "float64"),
+    ({"Heterogeneity": ["20", "x"]}, "object"),   # a text the cell cannot read stays a text
+    ({"Heterogeneity": ["$14", "20"]}, "object"),  # so does a hexadecimal one
+])
+def test_swept_columns_take_their_cells_type_and_sort_by_number(grid, kind):
+    separator = "," if "," in str(grid) else "."
+    table = necksim.sweep(grid, base={"CycleLimit": 10}, decimal_separator=separator)
+    (name, values), = grid.items()
+    assert str(table[name].dtype) == kind
+    if kind != "object":
+        expected = sorted(float(str(v).replace(",", ".")) for v in values)
+        assert list(table.sort_values(name)[name]) == expected
+    else:
+        assert list(table[name]) == [str(v) for v in values]
