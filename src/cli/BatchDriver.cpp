@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -14,10 +13,10 @@
 #include "Version.h"
 #include "cli/BatchOptions.h"
 #include "cli/BatchOutputs.h"
-#include "cli/BatchScript.h"
 #include "cli/ExitStatus.h"
 #include "cli/MergeResults.h"
 #include "cli/ParameterList.h"
+#include "cli/ProgressLine.h"
 #include "cli/Renderer.h"
 #include "cli/Summary.h"
 #include "cli/SweepRunner.h"
@@ -27,9 +26,10 @@
 #include "io/OutputSignals.h"
 #include "io/ParameterFile.h"
 #include "io/TerminalText.h"
-#include "simulation/Actions.h"
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
+#include "study/Action.h"
+#include "study/PointScript.h"
 
 namespace necksim {
 
@@ -49,168 +49,185 @@ char LocaleSeparator() {
   return separator;
 }
 
-// A one-line progress indicator on a terminal's standard error, at most ten updates a second,
-// erased when the command ends. Silent when standard error is not a terminal.
-class TProgressLine final : public TRepaintHost {
+// A single run's host: the progress line shows the running command's repeat and cycle.
+class TCommandProgress final : public TRepaintHost {
  public:
-  // The first line shows after 100 ms, when the cycle limit has been read: short commands
-  // print nothing at all.
-  TProgressLine()
-      : Enabled(::isatty(STDERR_FILENO) == 1), LastShown(std::chrono::steady_clock::now()) {}
-  ~TProgressLine() override { Erase(); }
-
   // SIGINT ends the running command at the end of its cycle (see io/OutputSignals.h).
   bool StopRequested() override { return InterruptRequested(); }
   // Without a terminal nothing is shown: the loading cycle may skip the flag bookkeeping.
-  bool RepaintIsQuiet() const override { return !Enabled; }
+  bool RepaintIsQuiet() const override { return !Line.Enabled(); }
 
   void Repaint(const TProgress& progress) override {
-    if (!Enabled) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - LastShown < std::chrono::milliseconds(100)) return;
-    LastShown = now;
-    char line[160];
-    std::snprintf(line, sizeof line, "\rnecksim: %s, repeat %d, cycle %d of %d ",
+    if (!Line.Due()) return;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s, repeat %d, cycle %d of %d",
                   std::string(CommandName(progress.Command)).c_str(), progress.RepeatIndex,
                   progress.Cycle, progress.CycleLimit);
-    std::fputs(line, stderr);
-    std::fflush(stderr);
-    Shown = true;
+    Line.Show(text);
   }
 
-  void Erase() {
-    LastShown = std::chrono::steady_clock::now();
-    if (!Shown) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    Shown = false;
-  }
+  void Erase() { Line.Erase(); }
 
  private:
-  bool Enabled;
-  bool Shown = false;
-  std::chrono::steady_clock::time_point LastShown;
+  TProgressLine Line;
 };
 
-}  // namespace
+// Standard output is checked once, at the end of every job: its first failed write is kept.
+int FinishOut(std::ostream& out, std::ostream& err, TRunOutcome outcome) {
+  if (const int error = FlushStream(out); error != 0) {
+    err << "necksim: cannot write standard output: " << std::strerror(error) << '\n';
+    outcome.OutputFailed = true;
+  }
+  outcome.Interrupted = InterruptRequested();
+  return ExitStatus(outcome);
+}
 
-int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
-             TPngRenderer renderer) {
-  TRunOutcome outcome;
-  // Standard output is checked once, at the end: its first failed write is kept.
-  const auto finishOut = [&] {
-    if (const int error = FlushStream(out); error != 0) {
-      err << "necksim: cannot write standard output: " << std::strerror(error) << '\n';
-      outcome.OutputFailed = true;
+// A usage error, found before anything ran.
+int UsageError(std::ostream& err, const std::exception& error) {
+  err << "necksim: " << EscapeControls(error.what()) << '\n';
+  return ExitUsageError;
+}
+
+// Every --load file is read before anything runs (a bad one is a usage error) and carried in its
+// action from then on.
+void ReadLoadedFiles(TBatchOptions& options) {
+  for (TProgramAction& action : options.Actions)
+    if (auto* load = std::get_if<TLoadFile>(&action))
+      load->File = std::make_shared<const TParameterFile>(ReadParameterFile(load->Path));
+}
+
+TParameterFile ReadReplayedState(const std::string& path) {
+  TParameterFile state = ReadParameterFile(path);
+  if (!state.IsState)
+    throw TFileError("'" + path +
+                     "': a run file holds no actions: --load it instead of replaying it");
+  if (!state.HasActions)
+    throw TFileError(
+        "'" + path +
+        "': the saved state has no \"actions\" record (states saved by "
+        "older versions have none), so it cannot be replayed; --load takes its board and mode");
+  return state;
+}
+
+// A press that ended with an error: one line, naming the failed cell and its parameter.
+void ReportPressFailure(const TProgram& program, TCommand command, std::ostream& err) {
+  const TPressRecord& press = program.Presses.back();
+  err << "necksim: " << CommandName(command) << ": "
+      << EscapeControls(press.Error ? *press.Error : std::string());
+  if (press.ErrorCell) {
+    err << " (cell " << press.ErrorCell->Column << ',' << press.ErrorCell->Row;
+    if (const TBoardCell* cell = FindBoardCell(*press.ErrorCell)) err << ' ' << cell->Name;
+    err << ')';
+  }
+  err << '\n';
+}
+
+// Runs `actions` in order on the progress line's host until SIGINT; true when a press failed.
+bool RunActions(TProgram& program, const std::vector<TProgramAction>& actions,
+                TCommandProgress& progress, std::ostream& err) {
+  bool failed = false;
+  for (const TProgramAction& action : actions) {
+    if (InterruptRequested()) break;  // what ran so far is still written
+    const bool pressFailed = ApplyAction(program, action, progress);
+    const std::optional<TCommand> command = PressedCommand(action);
+    if (command) progress.Erase();
+    if (pressFailed) {
+      failed = true;
+      ReportPressFailure(program, *command, err);
     }
-    outcome.Interrupted = InterruptRequested();
-    return ExitStatus(outcome);
-  };
+  }
+  return failed;
+}
 
-  TBatchOptions options;
-  std::vector<TParameterFile> loaded;  // the --load files, in order
-  std::optional<TParameterFile> replayed;
-  std::optional<TSweepPlan> sweep;
+int RunMergeJob(const TMergeJob& job, std::ostream& err) {
+  return MergeResultsFiles(job.Output, job.Inputs, err);
+}
+
+int RunSweepJob(TBatchOptions& options, std::ostream& err) {
+  TSweepPlan plan;
   try {
-    options = ParseBatchOptions(arguments);
-    if (options.Help) {
-      out << BatchUsage();
-      return finishOut();
-    }
-    if (options.Version) {
-      out << "necksim " << NECKSIM_VERSION << '\n';
-      return finishOut();
-    }
-    if (options.ListParameters) {
-      WriteParameterList(out, *options.ListParameters == "json", LocaleSeparator());
-      return finishOut();
-    }
-    if (!options.MergeResults.empty()) {
-      const std::vector<std::string> inputs(options.MergeResults.begin() + 1,
-                                            options.MergeResults.end());
-      return MergeResultsFiles(options.MergeResults.front(), inputs, err);
-    }
-    // Every file is read before anything runs: a bad one is a usage error.
-    if (options.ReplayPath) {
-      replayed = ReadParameterFile(*options.ReplayPath);
-      if (!replayed->IsState)
-        throw TFileError("'" + *options.ReplayPath +
-                         "': a run file holds no actions: --load it instead of replaying it");
-      if (!replayed->HasActions)
-        throw TFileError(
-            "'" + *options.ReplayPath +
-            "': the saved state has no \"actions\" record (states saved by "
-            "older versions have none), so it cannot be replayed; --load takes its board and mode");
-    }
-    for (const TBatchAction& action : options.Actions)
-      if (action.Kind == TBatchAction::TKind::Load)
-        loaded.push_back(ReadParameterFile(action.Text));
-    if (IsSweep(options)) {
-      TSweepPlan plan =
-          MakeSweepPlan(options, loaded, options.DecimalSeparator.value_or(LocaleSeparator()),
-                        AvailableProcessors());
-      CheckOutputFileOrThrow(plan.ResultsPath);
-      if (plan.PointDirectory) CheckOutputDirectoryOrThrow(*plan.PointDirectory, {});
-      sweep = std::move(plan);
-    }
-    CheckBatchOutputs(options, renderer != nullptr);
+    ReadLoadedFiles(options);
+    plan = MakeSweepPlan(options, options.DecimalSeparator.value_or(LocaleSeparator()),
+                         AvailableProcessors());
+    CheckOutputFileOrThrow(plan.ResultsPath);
+    if (plan.PointDirectory) CheckOutputDirectoryOrThrow(*plan.PointDirectory, {});
+    CheckBatchOutputs(options, false);
     // Only now that every check passed: the sweep writes into its point directory as it goes.
-    if (sweep && sweep->PointDirectory)
-      if (const int error = CreateOutputDirectory(*sweep->PointDirectory); error != 0)
-        throw std::invalid_argument(CannotWrite(*sweep->PointDirectory, error));
+    if (plan.PointDirectory)
+      if (const int error = CreateOutputDirectory(*plan.PointDirectory); error != 0)
+        throw std::invalid_argument(CannotWrite(*plan.PointDirectory, error));
   } catch (const std::invalid_argument& error) {
-    err << "necksim: " << EscapeControls(error.what()) << '\n';
-    return ExitUsageError;
+    return UsageError(err, error);
   } catch (const TFileError& error) {
-    err << "necksim: " << EscapeControls(error.what()) << '\n';
-    return ExitUsageError;
+    return UsageError(err, error);
+  }
+  return RunSweep(plan, err);
+}
+
+// A single run, after the replayed state's actions when there is one.
+int RunProgramJob(TBatchOptions& options, std::ostream& out, std::ostream& err,
+                  TPngRenderer renderer) {
+  std::optional<TParameterFile> replayed;
+  try {
+    if (options.ReplayPath) replayed = ReadReplayedState(*options.ReplayPath);
+    ReadLoadedFiles(options);
+    CheckBatchOutputs(options, renderer != nullptr);
+  } catch (const std::invalid_argument& error) {
+    return UsageError(err, error);
+  } catch (const TFileError& error) {
+    return UsageError(err, error);
   }
 
-  if (sweep) return RunSweep(*sweep, err);
-
+  TRunOutcome outcome;
   const char separator =
       replayed ? replayed->DecimalSeparator : options.DecimalSeparator.value_or(LocaleSeparator());
-  auto program = MakeBatchProgram(separator);
-
+  auto program = MakePointProgram(separator);
   {
-    TProgressLine progress;
-    const auto reportFailure = [&](TCommand command) {
-      outcome.PressFailed = true;
-      const TPressRecord& press = program->Presses.back();
-      err << "necksim: " << CommandName(command) << ": "
-          << EscapeControls(press.Error ? *press.Error : std::string());
-      // A conversion error names the cell whose text failed, and its parameter.
-      if (press.ErrorCell) {
-        err << " (cell " << press.ErrorCell->Column << ',' << press.ErrorCell->Row;
-        if (const TBoardCell* cell = FindBoardCell(*press.ErrorCell)) err << ' ' << cell->Name;
-        err << ')';
-      }
-      err << '\n';
-    };
+    TCommandProgress progress;
     if (replayed) {
-      for (const TAction& action : replayed->Actions) {
-        if (InterruptRequested()) break;
-        const bool failed = PerformAction(*program, action, progress).has_value();
-        if (action.Op == TAction::TOp::Press) progress.Erase();
-        if (failed) reportFailure(action.Command);
-      }
+      std::vector<TProgramAction> recorded;
+      recorded.reserve(replayed->Actions.size());
+      for (const TAction& record : replayed->Actions) recorded.push_back(ActionOfRecord(record));
+      if (RunActions(*program, recorded, progress, err)) outcome.PressFailed = true;
     }
-    auto nextLoaded = loaded.begin();
-    for (const TBatchAction& action : options.Actions) {
-      if (InterruptRequested()) break;  // what ran so far is still written
-      const TParameterFile* file =
-          action.Kind == TBatchAction::TKind::Load ? &*nextLoaded++ : nullptr;
-      const bool failed = ApplyBatchAction(*program, action, progress, file);
-      if (action.Kind == TBatchAction::TKind::Press) progress.Erase();
-      if (failed) reportFailure(action.Command);
-    }
+    if (RunActions(*program, options.Actions, progress, err)) outcome.PressFailed = true;
   }
 
   BeginOutputPhase();
   if (!WriteBatchOutputs(options, *program, out, err, renderer)) outcome.OutputFailed = true;
   // With the JSON on standard output the summary goes to standard error, out of its way.
   if (options.Summary) WriteSummary(*program, options.JsonPath == "-" ? err : out);
-  return finishOut();
+  return FinishOut(out, err, outcome);
+}
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+             TPngRenderer renderer) {
+  TBatchOptions options;
+  try {
+    if (const std::optional<TMergeJob> merge = ParseMergeJob(arguments))
+      return RunMergeJob(*merge, err);
+    options = ParseBatchOptions(arguments);
+  } catch (const std::invalid_argument& error) {
+    return UsageError(err, error);
+  }
+  switch (JobOf(options)) {
+    case TBatchJob::Help:
+      out << BatchUsage();
+      return FinishOut(out, err, {});
+    case TBatchJob::Version:
+      out << "necksim " << NECKSIM_VERSION << '\n';
+      return FinishOut(out, err, {});
+    case TBatchJob::ListParameters:
+      WriteParameterList(out, *options.ListParameters == "json", LocaleSeparator());
+      return FinishOut(out, err, {});
+    case TBatchJob::Sweep:
+      return RunSweepJob(options, err);
+    case TBatchJob::Replay:
+    case TBatchJob::Run:
+      break;
+  }
+  return RunProgramJob(options, out, err, renderer);
 }
 
 int RunBatch(int argc, char** argv, TPngRenderer renderer) {

@@ -6,22 +6,17 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "simulation/Program.h"
+#include "study/Action.h"
 
 namespace necksim {
 
-struct TBatchAction {
-  enum class TKind { Set, Mode, Press, Load } Kind = TKind::Set;
-  int Column = 0, Row = 0;
-  std::string Text;                            // Set; Load: the file's path
-  TMode Mode = TMode::None;                    // Mode
-  TCommand Command = TCommand::Heterogeneity;  // Press
-};
-
 struct TBatchOptions {
-  std::vector<TBatchAction> Actions;
+  // --set, --mode, --load and --press in order; a load's file is read once parsing succeeded.
+  std::vector<TProgramAction> Actions;
   std::vector<std::string> Arguments;    // as given, for the state's command_line
   std::optional<char> DecimalSeparator;  // the last --decimal-separator
   std::optional<std::string> JsonPath;   // "-" is standard output
@@ -41,12 +36,25 @@ struct TBatchOptions {
     std::int64_t Index = 0, Count = 1;
   };
   std::optional<TShard> Shard;
-  // necksim --merge-results OUT FILE...: OUT first, then the shard tables.
-  std::vector<std::string> MergeResults;
   bool Summary = false;
   bool Help = false;
   bool Version = false;
 };
+
+// necksim --merge-results OUT FILE...: a job of its own, with no other option.
+struct TMergeJob {
+  std::string Output;
+  std::vector<std::string> Inputs;
+};
+
+// The merge job when the arguments ask for one, none otherwise; throws std::invalid_argument
+// when --merge-results is not alone on its line or has no input.
+std::optional<TMergeJob> ParseMergeJob(const std::vector<std::string>& arguments);
+
+// The jobs of the batch driver, one function each (cli/BatchDriver.cpp); the merge is found
+// before the other options are parsed.
+enum class TBatchJob { Help, Version, ListParameters, Replay, Sweep, Run };
+TBatchJob JobOf(const TBatchOptions& options);
 
 // True when the options ask for a sweep (--sweep or one of its own options).
 bool IsSweep(const TBatchOptions& options);
@@ -54,7 +62,10 @@ bool IsSweep(const TBatchOptions& options);
 // Throws std::invalid_argument with a one-line message for a usage error.
 TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments);
 
-// The usage text of --help.
+// The usage text of --help (cli/BatchUsage.cpp).
 std::string BatchUsage();
+
+// Every option ParseBatchOptions and ParseMergeJob accept, "-h" included.
+std::vector<std::string_view> BatchOptionNames();
 
 }  // namespace necksim

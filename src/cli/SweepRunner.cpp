@@ -1,56 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/SweepRunner.h"
 
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
 #include <ostream>
-#include <thread>
 
 #include "cli/BatchOutputs.h"
-#include "cli/BatchScript.h"
 #include "cli/ExitStatus.h"
+#include "cli/ProgressLine.h"
 #include "cli/ResultsFile.h"
 #include "cli/SweepSignals.h"
-#include "io/AtomicFile.h"
 #include "io/OutputPath.h"
 #include "io/StateWriter.h"
-#include "simulation/Actions.h"
+#include "study/OrderedPool.h"
+#include "study/ResultsWriter.h"
 
 namespace necksim {
 
 namespace {
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// A point's host: no repaint; after the second SIGINT the running command ends at the end of its
-// cycle, and the point is marked as interrupted (its rows are not part of the table).
-class TPointHost final : public TRepaintHost {
- public:
-  void Repaint(const TProgress&) override {}
-  bool RepaintIsQuiet() const override { return true; }
-  bool StopRequested() override {
-    if (TSweepInterrupts::Count() < 2) return false;
-    Interrupted = true;
-    return true;
-  }
-  bool Interrupted = false;
-};
-
-struct TPointResult {
-  std::vector<TResultRow> Rows;
-  bool Failed = false;       // a press ended with an error
-  bool Interrupted = false;  // the second SIGINT ended one of its presses
-  std::string OutputError;   // a --point-dir file could not be written
-  std::string Fatal;         // the point could not be computed at all (out of memory)
-};
 
 std::string PointName(std::int64_t point) {
   char name[32];
@@ -77,230 +45,137 @@ std::string WritePointFiles(const TSweepPlan& plan, std::int64_t point, const TP
   return {};
 }
 
-TPointResult RunPoint(const TSweepPlan& plan, std::int64_t point) {
-  TPointResult result;
-  try {
-    const std::vector<TSweptValue> values = plan.Grid.PointValues(point);
-    const auto program = MakeBatchProgram(plan.Separator);
-    TPointHost host;
-    std::size_t nextLoaded = 0;
-    for (std::size_t i = 0; i <= plan.Script.size(); ++i) {
-      if (i == plan.ValuesAt) {
-        for (std::size_t axis = 0; axis < values.size(); ++axis) {
-          const TCellAddress address = plan.Grid.Axes()[axis].Cell().Address;
-          TypeCell(*program, address.Column, address.Row, values[axis].second);
-        }
-      }
-      if (i == plan.Script.size()) break;
-      const TBatchAction& action = plan.Script[i];
-      const TParameterFile* file =
-          action.Kind == TBatchAction::TKind::Load ? &plan.Loaded[nextLoaded++] : nullptr;
-      if (ApplyBatchAction(*program, action, host, file)) result.Failed = true;
-    }
-    result.Interrupted = host.Interrupted;
-    if (result.Interrupted) return result;
-    result.Rows = ResultRows(*program, point, values, {plan.SweepId, plan.Grid.PointCount()});
-    if (plan.PointDirectory) result.OutputError = WritePointFiles(plan, point, *program);
-  } catch (const std::exception& error) {
-    result.Fatal = "point " + std::to_string(point) + ": " + error.what();
-  }
-  return result;
+// A worker's point: its program made, run, its rows and files taken, and freed.
+TPointOutcome RunPoint(const TSweepPlan& plan, std::int64_t point, const std::atomic<bool>& stop) {
+  TPointOutcome outcome;
+  const std::vector<std::string> texts = plan.Design->PointTexts(point);
+  TScriptRun run = RunPointScript(plan.Script, plan.Design->Parameters(), texts, stop);
+  outcome.Failed = run.Failed;
+  outcome.Interrupted = run.Interrupted;
+  if (run.Interrupted) return outcome;
+  outcome.Rows = ResultRows(*run.Program, point, plan.Design->PointValues(point),
+                            {plan.SweepId, plan.Design->PointCount()});
+  if (plan.PointDirectory) outcome.Problem = WritePointFiles(plan, point, *run.Program);
+  return outcome;
 }
 
-std::string Duration(double seconds) {
-  const auto total = static_cast<long long>(seconds + 0.5);
-  char text[32];
-  if (total >= 3600)
-    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", total / 3600, total / 60 % 60,
-                  total % 60);
-  else
-    std::snprintf(text, sizeof text, "%lld:%02lld", total / 60, total % 60);
-  return text;
-}
-
-// The sweep's progress line on a terminal's standard error: points done of total, the rate and
-// the time left; first shown after 100 ms, at most ten updates a second, erased at the end.
-class TSweepProgress {
+// SIGINT as the pool's stop request (the first lets the running points finish, the second ends
+// them), and the points done of total with the rate and the time left on the progress line.
+class TSweepWatch final : public TPoolWatch {
  public:
-  explicit TSweepProgress(std::int64_t total)
-      : Enabled(::isatty(STDERR_FILENO) == 1),
-        Total(total),
-        Start(Clock::now()),
-        LastShown(Start) {}
-  ~TSweepProgress() { Erase(); }
+  TStopLevel StopRequest() override {
+    const int count = TSweepInterrupts::Count();
+    if (count > 0) Interrupted = true;
+    return count >= 2   ? TStopLevel::EndRunning
+           : count == 1 ? TStopLevel::TakeNoMore
+                        : TStopLevel::None;
+  }
 
-  void Update(std::int64_t done) {
-    if (!Enabled) return;
-    const auto now = Clock::now();
-    if (now - LastShown < std::chrono::milliseconds(100)) return;
-    LastShown = now;
-    const double elapsed = std::chrono::duration<double>(now - Start).count();
+  void Progress(std::int64_t done, std::int64_t total) override {
+    if (!Line.Due()) return;
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
-    char line[200];
+    char text[200];
     if (done > 0)
-      std::snprintf(line, sizeof line,
-                    "\rnecksim: sweep, %lld of %lld points, %.3g points/s, %s left ",
-                    static_cast<long long>(done), static_cast<long long>(Total), rate,
-                    Duration(static_cast<double>(Total - done) / rate).c_str());
+      std::snprintf(text, sizeof text, "sweep, %lld of %lld points, %.3g points/s, %s left",
+                    static_cast<long long>(done), static_cast<long long>(total), rate,
+                    DurationText(static_cast<double>(total - done) / rate).c_str());
     else
-      std::snprintf(line, sizeof line, "\rnecksim: sweep, 0 of %lld points ",
-                    static_cast<long long>(Total));
-    std::fputs(line, stderr);
-    std::fflush(stderr);
-    Shown = true;
+      std::snprintf(text, sizeof text, "sweep, 0 of %lld points", static_cast<long long>(total));
+    Line.Show(text);
   }
 
-  void Erase() {
-    if (!Shown) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    Shown = false;
-  }
+  void Erase() { Line.Erase(); }
+  bool Interrupted = false;
 
  private:
-  bool Enabled;
-  bool Shown = false;
-  std::int64_t Total;
-  Clock::time_point Start, LastShown;
+  TProgressLine Line;
+  std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
 };
+
+// What the rows taken so far say about the sweep.
+struct TSweepTally {
+  std::int64_t Failed = 0;
+  bool Interrupted = false, OutputFailed = false;
+  std::string OutputProblem, Fatal;
+};
+
+std::string FatalText(std::int64_t point, const std::exception_ptr& fatal) {
+  try {
+    std::rethrow_exception(fatal);
+  } catch (const std::exception& error) {
+    return "point " + std::to_string(point) + ": " + error.what();
+  } catch (...) {
+    return "point " + std::to_string(point) + ": an unknown failure";
+  }
+}
 }  // namespace
 
 int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   const std::int64_t total = plan.ShardPoints();
-  const std::vector<TResultColumn> columns = plan.Columns();
   TResultsFile results(plan.ResultsPath);
   if (!results.Good()) {
     err << "necksim: " << CannotWrite(plan.ResultsPath, results.Error()) << '\n';
     return ExitStatus({.OutputFailed = true});
   }
-  if (plan.Format == TResultsFormat::Csv) WriteResultsCsvHeader(columns, results.Stream());
+  const std::unique_ptr<TResultsWriter> writer =
+      MakeResultsWriter(plan.Format, plan.Columns(), results.Stream());
+  writer->Header();
 
   TSweepInterrupts interrupts;
-  TSweepProgress progress(total);
-  const int jobs =
-      static_cast<int>(std::min<std::int64_t>(plan.Jobs, std::max<std::int64_t>(total, 1)));
-  // Rows wait here until every earlier point is written: workers run at most this far ahead.
-  const std::int64_t capacity = std::max<std::int64_t>(16, 4 * static_cast<std::int64_t>(jobs));
-  std::vector<std::optional<TPointResult>> buffer(static_cast<std::size_t>(capacity));
-  std::mutex mutex;
-  std::condition_variable ready, space;
-  std::int64_t next = 0, written = 0;
-  bool stopTaking = false;
-
-  auto worker = [&] {
-    for (;;) {
-      std::int64_t k = 0;
-      {
-        std::unique_lock lock(mutex);
-        space.wait(lock, [&] { return stopTaking || next >= total || next < written + capacity; });
-        if (stopTaking || next >= total) return;
-        k = next++;
-      }
-      TPointResult result = RunPoint(plan, plan.ShardPoint(k));
-      {
-        std::lock_guard lock(mutex);
-        buffer[static_cast<std::size_t>(k % capacity)] = std::move(result);
-      }
-      ready.notify_one();
+  TSweepWatch watch;
+  TSweepTally tally;
+  std::int64_t written = 0;
+  const auto take = [&](std::int64_t k, TPointOutcome&& outcome) {
+    if (outcome.Interrupted || outcome.Fatal) {
+      // An interrupted point is not finished; nothing after it is written, to keep the order.
+      if (outcome.Fatal) tally.Fatal = FatalText(plan.Shard.Point(k), outcome.Fatal);
+      tally.Interrupted = tally.Interrupted || outcome.Interrupted;
+      return false;
     }
-  };
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(jobs));
-  for (int i = 0; i < jobs && total > 0; ++i) threads.emplace_back(worker);
-
-  std::int64_t failed = 0;
-  bool interrupted = false, outputFailed = false;
-  std::string outputProblem, fatal;
-  while (written < total) {
-    std::optional<TPointResult> result;
-    {
-      std::unique_lock lock(mutex);
-      ready.wait_for(lock, std::chrono::milliseconds(100), [&] {
-        return buffer[static_cast<std::size_t>(written % capacity)].has_value();
-      });
-      if (TSweepInterrupts::Count() > 0 && !stopTaking) {
-        stopTaking = true;
-        interrupted = true;
-        space.notify_all();
-      }
-      auto& slot = buffer[static_cast<std::size_t>(written % capacity)];
-      if (slot) {
-        result = std::move(slot);
-        slot.reset();
-      } else if (stopTaking && written == next) {
-        break;  // every point taken is written
-      }
-    }
-    if (!result) {
-      progress.Update(written);
-      continue;
-    }
-    if (result->Interrupted || !result->Fatal.empty()) {
-      // An interrupted point is not finished; nothing after it is written, to keep grid order.
-      if (!result->Fatal.empty()) fatal = result->Fatal;
-      std::lock_guard lock(mutex);
-      stopTaking = true;
-      interrupted = interrupted || result->Interrupted;
-      space.notify_all();
-      break;
-    }
-    for (const TResultRow& row : result->Rows) {
-      if (plan.Format == TResultsFormat::Csv)
-        WriteResultsCsvRow(row, results.Stream());
-      else
-        WriteResultsJsonRow(columns, row, results.Stream());
-    }
+    for (const TResultRow& row : outcome.Rows) writer->Row(row);
     results.Stream().flush();
-    if (result->Failed) ++failed;
-    if (!result->OutputError.empty() && outputProblem.empty()) outputProblem = result->OutputError;
-    if (!results.Good() || !result->OutputError.empty()) {
-      if (!results.Good()) outputProblem = CannotWrite(plan.ResultsPath, results.Error());
-      outputFailed = true;
-      std::lock_guard lock(mutex);
-      stopTaking = true;
-      ++written;
-      space.notify_all();
-      break;
-    }
-    {
-      std::lock_guard lock(mutex);
-      ++written;
-    }
-    space.notify_all();
-    progress.Update(written);
-  }
-  {
-    std::lock_guard lock(mutex);
-    stopTaking = true;
-  }
-  space.notify_all();
-  for (std::thread& thread : threads) thread.join();
-  progress.Erase();
+    ++written;
+    if (outcome.Failed) ++tally.Failed;
+    if (!outcome.Problem.empty() && tally.OutputProblem.empty())
+      tally.OutputProblem = outcome.Problem;
+    if (!results.Good()) tally.OutputProblem = CannotWrite(plan.ResultsPath, results.Error());
+    tally.OutputFailed = !results.Good() || !outcome.Problem.empty();
+    return !tally.OutputFailed;
+  };
+  RunOrderedPool(
+      total, plan.Jobs,
+      [&plan](std::int64_t k, const std::atomic<bool>& stop) {
+        return RunPoint(plan, plan.Shard.Point(k), stop);
+      },
+      take, watch);
+  watch.Erase();
+  tally.Interrupted = tally.Interrupted || watch.Interrupted;
 
   const bool complete = written == total;
-  if (!complete) {
-    if (plan.Format == TResultsFormat::Csv)
-      WriteResultsCsvIncomplete(written, total, results.Stream());
-    else
-      WriteResultsJsonIncomplete(written, total, results.Stream());
+  // A table whose writing failed is abandoned as it is (the writer's stream is closed).
+  if (results.Good()) {
+    if (!complete) writer->Incomplete(written, total);
+    writer->Finish();
   }
-  if (!results.Publish() && !outputFailed) {
-    outputFailed = true;
-    outputProblem = CannotWrite(plan.ResultsPath, results.Error());
+  if (!results.Publish() && !tally.OutputFailed) {
+    tally.OutputFailed = true;
+    tally.OutputProblem = CannotWrite(plan.ResultsPath, results.Error());
   }
-  if (!outputProblem.empty()) err << "necksim: " << outputProblem << '\n';
-  if (!fatal.empty()) err << "necksim: " << fatal << '\n';
+  if (!tally.OutputProblem.empty()) err << "necksim: " << tally.OutputProblem << '\n';
+  if (!tally.Fatal.empty()) err << "necksim: " << tally.Fatal << '\n';
   err << "necksim: sweep "
-      << (complete      ? "done"
-          : interrupted ? "interrupted"
-                        : "stopped")
-      << ": " << written << " of " << total << " points, " << failed << " failed";
-  if (failed > 0) err << " (see the Error column of " << plan.ResultsPath << ")";
+      << (complete            ? "done"
+          : tally.Interrupted ? "interrupted"
+                              : "stopped")
+      << ": " << written << " of " << total << " points, " << tally.Failed << " failed";
+  if (tally.Failed > 0) err << " (see the Error column of " << plan.ResultsPath << ")";
   err << '\n';
 
-  return ExitStatus({.Interrupted = interrupted,
-                     .OutputFailed = outputFailed,
-                     .PressFailed = failed > 0 || !fatal.empty()});
+  return ExitStatus({.Interrupted = tally.Interrupted,
+                     .OutputFailed = tally.OutputFailed,
+                     .PressFailed = tally.Failed > 0 || !tally.Fatal.empty()});
 }
 
 }  // namespace necksim

@@ -296,6 +296,16 @@ std::string_view NearestParameterName(std::string_view name) {
   return best;
 }
 
+std::string NearestName(std::string_view name, const std::vector<std::string>& names) {
+  std::size_t best = 0;
+  int bestDistance = EditDistance(name, names.at(0));
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    const int distance = EditDistance(name, names[i]);
+    if (distance < bestDistance) best = i, bestDistance = distance;
+  }
+  return names[best];
+}
+
 std::string ConvertSeparator(TCellAddress address, const std::string& text, char from, char to) {
   const TBoardCell* cell = FindBoardCell(address);
   if (from == to || cell == nullptr || cell->Reader != TCellReader::Double) return text;

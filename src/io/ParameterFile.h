@@ -49,6 +49,8 @@ TParameterFile ParseParameterText(std::string_view text, const std::string& name
 
 // The name of the value cell closest to `name` (edit distance, case differences counting half).
 std::string_view NearestParameterName(std::string_view name);
+// The same over any names (not empty); the first on a tie.
+std::string NearestName(std::string_view name, const std::vector<std::string>& names);
 
 // `text` for the board with `to` as separator: a real cell's text that reads as a number with
 // the file's separator `from` gets `to` in its place; any other text is kept as it is.

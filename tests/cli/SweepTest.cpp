@@ -13,7 +13,7 @@
 
 #include "BatchTestSupport.h"
 #include "cli/BatchDriver.h"
-#include "cli/SweepGrid.h"
+#include "cli/GridOptions.h"
 #include "cli/SweepPlan.h"
 
 namespace necksim {
@@ -333,18 +333,18 @@ TEST_F(TSweepTest, RangesEndExactlyAndAreTypedWithTheBoardsSeparator) {
   EXPECT_EQ(RangeValue(0.1, 0.7, 7, false, 3), 0.1 + (0.7 - 0.1) * 3.0 / 6.0);
   EXPECT_EQ(RangeValue(1e-3, 1e3, 7, true, 6), 1e3);
   EXPECT_EQ(RangeValue(1e-3, 1e3, 7, true, 2), 1e-3 * std::pow(1e3 / 1e-3, 2.0 / 6.0));
-  const TSweepAxis comma = ParseSweepAxis("LoadingRate=0,5:1.5:3", ',');
+  const TGridAxis comma = ParseSweepAxis("LoadingRate=0,5:1.5:3", ',');
   ASSERT_EQ(comma.Size(), 3);
   EXPECT_EQ(comma.Text(0), "0,5");
   EXPECT_EQ(comma.Text(1), "1");
   EXPECT_EQ(comma.Text(2), "1,5");
-  const TSweepAxis integer = ParseSweepAxis("Heterogeneity=0:100:5", '.');
+  const TGridAxis integer = ParseSweepAxis("Heterogeneity=0:100:5", '.');
   EXPECT_EQ(integer.Text(1), "25");
   EXPECT_EQ(integer.Cell().Name, "Heterogeneity");
-  const TSweepAxis list = ParseSweepAxis("1,3=1.5;abc", '.');  // by address, typed as given
+  const TGridAxis list = ParseSweepAxis("1,3=1.5;abc", '.');  // by address, typed as given
   EXPECT_EQ(list.Cell().Name, "LoadingRate");
   EXPECT_EQ(list.Text(1), "abc");
-  const TSweepAxis one = ParseSweepAxis("LoadingRate=2:2:1", '.');
+  const TGridAxis one = ParseSweepAxis("LoadingRate=2:2:1", '.');
   ASSERT_EQ(one.Size(), 1);
   EXPECT_EQ(one.Text(0), "2");
 }

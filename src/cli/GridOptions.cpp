@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/SweepGrid.h"
+#include "cli/GridOptions.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -31,9 +31,9 @@ std::int64_t ParseCount(std::string_view option, std::string_view text) {
   const std::optional<std::int64_t> value = WholeNumber<std::int64_t>(text);
   if (!value) Fail(option, "malformed range count '" + std::string(text) + "'");
   if (*value < 1) Fail(option, "the range count must be at least 1, not " + std::string(text));
-  if (*value > MaxSweepPoints)
+  if (*value > MaxStudyPoints)
     Fail(option, "the range count " + std::string(text) + " is over the grid's limit of " +
-                     std::to_string(MaxSweepPoints) + " points");
+                     std::to_string(MaxStudyPoints) + " points");
   return *value;
 }
 
@@ -52,38 +52,9 @@ const TBoardCell* FindCell(std::string_view option, std::string_view name) {
                    "' (a name of the board's cell table, e.g. Heterogeneity, or an address C,R)");
 }
 
-std::string RealText(double value, char separator) {
-  std::string text = ShortestDouble(value);
-  for (char& c : text)
-    if (c == '.') c = separator;
-  return text;
-}
 }  // namespace
 
-double RangeValue(double from, double to, std::int64_t count, bool log, std::int64_t i) {
-  if (i + 1 >= count) return to;
-  const double step = static_cast<double>(i);
-  const double last = static_cast<double>(count - 1);
-  if (log) return from * std::pow(to / from, step / last);
-  return from + (to - from) * step / last;
-}
-
-TSweepAxis::TSweepAxis(const TBoardCell& cell, std::vector<std::string> list)
-    : Parameter(&cell), List(std::move(list)), Count(static_cast<std::int64_t>(List.size())) {}
-
-TSweepAxis::TSweepAxis(const TBoardCell& cell, double from, double to, std::int64_t count, bool log,
-                       char separator)
-    : Parameter(&cell), From(from), To(to), Count(count), Log(log), Separator(separator) {}
-
-std::string TSweepAxis::Text(std::int64_t index) const {
-  if (!List.empty()) return List[static_cast<std::size_t>(index)];
-  const double value = RangeValue(From, To, Count, Log, index);
-  if (Parameter->Reader == TCellReader::Integer)
-    return std::to_string(static_cast<std::int64_t>(value));
-  return RealText(value, Separator);
-}
-
-TSweepAxis ParseSweepAxis(std::string_view option, char separator) {
+TGridAxis ParseSweepAxis(std::string_view option, char separator) {
   const auto equals = option.find('=');
   if (equals == std::string_view::npos) Fail(option, "expected NAME=VALUES");
   const TBoardCell& cell = *FindCell(option, option.substr(0, equals));
@@ -96,7 +67,7 @@ TSweepAxis ParseSweepAxis(std::string_view option, char separator) {
       if (text.empty()) Fail(option, "an empty value in the list");
       list.emplace_back(text);
     }
-    return TSweepAxis(cell, std::move(list));
+    return TGridAxis(cell, std::move(list));
   }
 
   const std::vector<std::string_view> parts = SplitText(values, ':');
@@ -118,37 +89,14 @@ TSweepAxis ParseSweepAxis(std::string_view option, char separator) {
       Fail(option,
            std::string(cell.Name) + " is an integer, but the range gives " + ShortestDouble(value));
   }
-  return TSweepAxis(cell, from, to, count, log, separator);
+  return TGridAxis(cell, from, to, count, log, separator);
 }
 
-TSweepGrid::TSweepGrid(std::vector<TSweepAxis> axes) : AxisList(std::move(axes)) {
-  for (std::size_t i = 0; i < AxisList.size(); ++i) {
-    for (std::size_t j = 0; j < i; ++j)
-      if (&AxisList[j].Cell() == &AxisList[i].Cell())
-        throw std::invalid_argument("--sweep: " + std::string(AxisList[i].Cell().Name) +
-                                    " is swept twice");
-    const std::int64_t size = AxisList[i].Size();
-    if (Points > MaxSweepPoints / size)
-      throw std::invalid_argument("--sweep: the grid has more than " +
-                                  std::to_string(MaxSweepPoints) + " points");
-    Points *= size;
-  }
-}
-
-std::vector<std::string> TSweepGrid::Names() const {
-  std::vector<std::string> names;
-  for (const TSweepAxis& axis : AxisList) names.emplace_back(axis.Cell().Name);
-  return names;
-}
-
-std::vector<TSweptValue> TSweepGrid::PointValues(std::int64_t index) const {
-  std::vector<TSweptValue> values(AxisList.size());
-  for (std::size_t i = AxisList.size(); i-- > 0;) {
-    const std::int64_t size = AxisList[i].Size();
-    values[i] = {std::string(AxisList[i].Cell().Name), AxisList[i].Text(index % size)};
-    index /= size;
-  }
-  return values;
+std::unique_ptr<TGridDesign> ParseGridDesign(const std::vector<std::string>& sweeps,
+                                             char separator) {
+  std::vector<TGridAxis> axes;
+  for (const std::string& sweep : sweeps) axes.push_back(ParseSweepAxis(sweep, separator));
+  return std::make_unique<TGridDesign>(std::move(axes));
 }
 
 }  // namespace necksim

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The text of --help: every option of cli/BatchOptions.cpp with an example that succeeds and
+// writes something (the guide-example test runs each one); the manual page lists the same options.
+#include "cli/BatchOptions.h"
+
+namespace necksim {
+
+std::string BatchUsage() {
+  return R"(Usage: necksim [OPTION]...
+Without options, opens the simulator's window. With options, runs without a window: the board
+starts with its defaults, the options are applied in the order given, then the outputs are written.
+
+  --set C,R=TEXT        type TEXT into board cell column C (1-4), row R (0-11)
+                          necksim --set 3,7=5000 --press heterogeneity --press curve --press execute --summary
+  --set NAME=TEXT       type TEXT into the value cell called NAME (see --list-parameters)
+                          necksim --set LoadingRate=0.5 --press heterogeneity --press curve --press execute --summary
+  --list-parameters[=F] list the 24 value cells: name, cell, caption, unit, default, range,
+                        meaning; F is text (the default) or json; stands alone
+                          necksim --list-parameters=json
+  --load FILE           load a run file (necksim-run/1) or the board and mode of a saved state
+                        (necksim-state/1): all cells back to their defaults, the file's cells
+                        typed in, its mode selected; runs nothing
+                          necksim --load run.json --press heterogeneity --press curve --press execute --summary
+  --replay STATE        perform a saved state's actions again (every cell typed, mode selected,
+                        file loaded, row moved and button pressed, in order, an interrupted press
+                        ending at the same cycle), with the state's decimal separator; the state
+                        it ends in equals the saved one but for necksim_version, created and
+                        command_line. Comes before any --set, --mode, --load or --press, which
+                        then go on from the replayed state; not with --decimal-separator
+                          necksim --replay colleague.json --json again.json --summary
+  --save-run FILE       after everything else, write the 24 value cells and the mode as a run file
+                          necksim --mode rate --set RepeatCount=3 --save-run run.json
+  --mode M              select the mode: none (-1), rate (0), temperature (1), mea (2)
+                          necksim --mode rate --set 1,5=3 --press profile --press curve --press execute --json rate.json
+  --press CMD           press a button: heterogeneity (or profile), curve, execute
+                          necksim --press heterogeneity --json -
+  --json FILE           write the whole state as necksim-state/1 JSON (- for standard output,
+                        and then --summary goes to standard error)
+                          necksim --press curve --json curve.json
+  --csv DIR             write DIR/Chart1.csv .. DIR/Chart4.csv (header series,x,y) and
+                        DIR/series.csv, what each series shows with the units of x and y;
+                        stress_strain.csv (MPa against the elongation) and, in the rate mode,
+                        rate_sensitivity.csv (lg stress against lg rate, m)
+                          necksim --press heterogeneity --press curve --csv out
+  --png DIR             render window.png, Chart1.png .. Chart4.png, Image1.png, Image2.png
+                          necksim --press heterogeneity --png out
+  --decimal-separator C the locale's decimal separator, '.' or ',' (applies from the start)
+                          necksim --decimal-separator , --set 1,3=0,5 --press heterogeneity --press curve --press execute --summary
+  --sweep NAME=VALUES   a parameter study: run the other options once per grid point (repeatable;
+                        the grid is every combination, the last --sweep fastest). NAME is a value
+                        cell's name or address C,R; VALUES a list 'a;b;c' (typed as given), a range
+                        'from:to:count' or a log range 'from:to:count:log'. The point's values are
+                        typed just before the first --press; needs --press execute and --results
+                          necksim --sweep 'Heterogeneity=20;46' --sweep 'LoadingRate=0.5:1.5:3' --press heterogeneity --press curve --press execute --results table.csv
+  --results FILE        the sweep's table: FILE.csv (RFC 4180) or FILE.jsonl (JSON Lines), one row
+                        per repeat of each point's last Execute press, in grid order
+                          necksim --mode rate --set RepeatCount=2 --sweep 'Heterogeneity=0:60:4' --press profile --press curve --press execute --results table.jsonl
+  --jobs N              run N points at a time (default: the processors this process may use)
+                          necksim --jobs 2 --sweep 'LoadingRate=0.5;1.1' --press profile --press curve --press execute --results table.csv
+  --shard I/K           run only the grid points whose index is I modulo K (0 <= I < K), for job
+                        arrays; join the tables with --merge-results
+                          necksim --shard 1/4 --sweep 'Heterogeneity=0:70:8' --press profile --press curve --press execute --results part-1.csv
+  --point-dir DIR       also write each point's whole state as DIR/point-0000123.json
+                          necksim --sweep 'Heterogeneity=20;46' --press profile --press curve --press execute --results table.csv --point-dir points
+  --point-outputs LIST  what --point-dir writes: json, csv (the charts under DIR/point-0000123/) or
+                        json,csv
+                          necksim --sweep 'Heterogeneity=20;46' --press profile --press curve --press execute --results table.csv --point-dir points --point-outputs json,csv
+  --merge-results OUT FILE...
+                        join the shard tables FILE... of one sweep into OUT in grid order;
+                        refuses other sweeps' tables, a point found twice and a missing point;
+                        stands alone
+                          necksim --merge-results table.csv part-0.csv part-1.csv
+  --summary             print a short summary of what was computed
+                          necksim --press heterogeneity --press curve --press execute --summary
+  --help                show this text
+  --version             show the version
+
+Every output path is checked before anything runs. Each file is written to a temporary
+.NAME.necksim-XXXXXX.tmp beside it and renamed over it only when complete, so a failed or
+interrupted write leaves the previous file as it was (a replaced file keeps its permissions; a
+symlink is followed; devices and pipes are written directly). The files of --csv and --png are
+put in place all together or not at all. A press that ends with an error, and each output that
+cannot be written, print one line on standard error. Ctrl+C (SIGINT) ends the running press at
+the end of its cycle and still writes the outputs of what ran (a Ctrl+C while they are written
+abandons them, keeping the previous files); SIGTERM removes the temporaries and ends at once.
+
+Exit status:
+  0    every pressed command ended normally and every output was written
+  1    a pressed command ended with an error (the outputs are still written; in a sweep:
+       a point did, its message in the table's Error column)
+  2    usage error, or an output path that cannot be written: nothing is run
+  3    an output (standard output included) could not be written
+  130  interrupted by SIGINT (in a sweep the first one lets the running points finish, a
+       second ends them; the table keeps the finished rows and ends with an "incomplete" line)
+)";
+}
+
+}  // namespace necksim
