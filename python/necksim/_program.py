@@ -18,29 +18,18 @@ MODES = tuple(name for name, _ in _necksim.modes())
 _MODE_INDEX = dict(_necksim.modes())
 _MODE_NAME = {index: name for name, index in _necksim.modes()}
 
-# The batch interface's command names; "profile" is the heterogeneity command's other name.
-_COMMANDS = {"heterogeneity": 0, "profile": 0, "curve": 1, "execute": 2}
-CHARTS = ("Chart1", "Chart2", "Chart3", "Chart4")
-BOARD_COLUMNS = 5
-BOARD_ROWS = 12
-
-
-def _distance(a, b):
-    """Edit distance (insertions, deletions, substitutions), letter case ignored."""
-    a, b = a.lower(), b.lower()
-    previous = list(range(len(b) + 1))
-    for i, ca in enumerate(a, 1):
-        current = [i]
-        for j, cb in enumerate(b, 1):
-            current.append(min(previous[j] + 1, current[j - 1] + 1, previous[j - 1] + (ca != cb)))
-        previous = current
-    return previous[-1]
+# The batch interface's command names ("profile" is the heterogeneity command's other name), the
+# charts and the board's size, as the compiled core has them.
+_COMMANDS = dict(_necksim.commands())
+CHARTS = _necksim.charts
+BOARD_COLUMNS = _necksim.board_columns
+BOARD_ROWS = _necksim.board_rows
 
 
 def nearest_name(name, names):
-    """The name of ``names`` closest to ``name`` (edit distance, case ignored; the first on a
-    tie)."""
-    return min(names, key=lambda candidate: _distance(name, candidate))
+    """The name of ``names`` closest to ``name`` (edit distance, a difference of case counting
+    half; the first on a tie), as the batch interface's "did you mean" chooses it."""
+    return _necksim.nearest_name(name, [str(candidate) for candidate in names])
 
 
 def _unknown(kind, name, names):
@@ -134,8 +123,6 @@ class Program:
         if not isinstance(decimal_separator, str):
             raise TypeError("decimal_separator is '.' or ','")
         self._core = _necksim.Program(decimal_separator)
-        # The options so far, as batch actions: the SweepId of results().
-        self._script = []
         # The calls that made this program, as Python text: a saved state's command_line.
         self._calls = [f"Program(decimal_separator={decimal_separator!r})"]
 
@@ -157,7 +144,6 @@ class Program:
         address = cell_address(cell)
         text = typed_text(value, address, self.decimal_separator)
         self._core.set_cell(*address, text)
-        self._script.append(("set", *address, text))
         self._calls.append(f"set({cell!r}, {value!r})")
 
     def get(self, cell):
@@ -176,7 +162,6 @@ class Program:
         if not os.path.exists(path):
             raise FileNotFoundError(errno.ENOENT, os.strerror(errno.ENOENT), path)
         self._core.load(path)
-        self._script.append(("load", path))
         self._calls.append(f"load({path!r})")
 
     @property
@@ -202,7 +187,6 @@ class Program:
     @mode.setter
     def mode(self, mode):
         self._core.mode = mode_index(mode)
-        self._script.append(("mode", _MODE_NAME[self._core.mode]))
         self._calls.append(f"mode = {mode!r}")
 
     def press(self, command):
@@ -214,7 +198,6 @@ class Program:
         unknown command raises ValueError. Ctrl+C raises KeyboardInterrupt."""
         if not isinstance(command, str) or command not in _COMMANDS:
             raise ValueError(f"unknown command {command!r} (heterogeneity, curve, execute)")
-        self._script.append(("press", "heterogeneity" if command == "profile" else command))
         self._calls.append(f"press({command!r})")
         self._core.press(_COMMANDS[command])
         return PressRecord(*self._core.press_record(self._core.press_count() - 1))
@@ -234,12 +217,9 @@ class Program:
         ReferenceLoad_kG (kG), PeakLoad_kG (kG), PeakLoadCycle, NeckDiameter_mm (mm), Error,
         the m, E, A columns in the "mea" mode, SweepId, SweepPoints, ReferenceLoad_N (N),
         PeakLoad_N (N)."""
-        from ._sweep import frame_of, sweep_id
+        from ._sweep import frame_of
 
-        script = list(self._script)
-        first_press = next((i for i, a in enumerate(script) if a[0] == "press"), len(script))
-        script.insert(first_press, ("values",))
-        identity = sweep_id(self.decimal_separator, [], script)
+        identity = self._core.sweep_id()
         data = self._core.result_data(0, [], identity, 1)
         return frame_of(_necksim.result_columns([], self._core.mode), data)
 

@@ -9,14 +9,13 @@ import uuid
 from collections.abc import Mapping
 
 from . import _necksim
-from ._program import (_COMMANDS, _MODE_NAME, PARAMETERS, Program, cell_address, mode_index,
-                       typed_text)
+from ._program import _COMMANDS, PARAMETERS, Program, cell_address, mode_index, typed_text
 
 #: The presses of one point unless told otherwise: profile, curve, execute.
 DEFAULT_PRESSES = ("heterogeneity", "curve", "execute")
 
 #: The largest grid a sweep accepts, as the batch interface does.
-MAX_POINTS = 10_000_000
+MAX_POINTS = _necksim.max_points
 
 
 def _names_of(mapping, what):
@@ -30,42 +29,6 @@ def _names_of(mapping, what):
             raise ValueError(f"{what} {key!r} is not one of the 24 value cells")
         names.append(name)
     return names
-
-
-def sweep_id(separator, axes, script):
-    """The batch sweep's SweepId of a sweep: FNV-1a (64 bits) over the version, the separator,
-    each axis' name, size and texts, and the script, every field closed by a 0xFF byte; 16
-    hexadecimal digits. The same sweep given as batch options gets the same SweepId."""
-    value = 0xcbf29ce484222325
-
-    def add(text):
-        nonlocal value
-        for byte in text.encode("utf-8") + b"\xff":
-            value = ((value ^ byte) * 0x100000001b3) & 0xFFFFFFFFFFFFFFFF
-
-    add("necksim-sweep/1")
-    add(_necksim.version)
-    add(separator)
-    for name, texts in axes:
-        add("sweep")
-        add(name)
-        add(str(len(texts)))
-        for text in texts:
-            add(text)
-    for action in script:
-        if action[0] == "set":
-            add("set")
-            add(f"{action[1]},{action[2]}")
-            add(action[3])
-        elif action[0] == "mode":
-            add("mode")
-            add(action[1])
-        elif action[0] == "values":
-            add("values")
-        else:
-            add("press")
-            add(action[1])
-    return f"{value:016x}"
 
 
 class SweepPlan:
@@ -91,9 +54,6 @@ class SweepPlan:
             if not texts:
                 raise ValueError(f"the values of {name} are empty")
             self.axes.append((name, texts))
-        self.points = math.prod(len(texts) for _, texts in self.axes)
-        if self.points > MAX_POINTS:
-            raise ValueError(f"the grid has {self.points} points, more than {MAX_POINTS}")
         base = base or {}
         if not isinstance(base, Mapping):
             raise TypeError("base maps parameter names to values")
@@ -107,23 +67,24 @@ class SweepPlan:
             if command not in _COMMANDS:
                 raise ValueError(f"unknown command {command!r} (heterogeneity, curve, execute)")
         self.presses = tuple(presses)
-        self.sweep_id = self._sweep_id()
+        study = self.study()
+        self.points = study.points
+        self.sweep_id = study.sweep_id
 
     @property
     def names(self):
         return [name for name, _ in self.axes]
 
-    def script(self):
-        """The actions of the equivalent batch options, the values typed before the first press:
-        [("set", column, row, text) | ("mode", name) | ("values",) | ("press", command)]."""
-        actions = [("set", column, row, text) for (column, row), text in self.base]
-        if self.mode_given:
-            actions.append(("mode", _MODE_NAME[self.mode]))
-        presses = [("press", "heterogeneity" if c == "profile" else c) for c in self.presses]
-        return actions + [("values",)] + presses
-
-    def _sweep_id(self):
-        return sweep_id(self.separator, self.axes, self.script())
+    def study(self):
+        """The compiled module's sweep of this plan: its grid, its point script and the SweepId
+        the batch interface gives the same sweep. Made again where it is needed (it is not
+        picklable; the plan is)."""
+        try:
+            return _necksim.Sweep(self.separator, self.base,
+                                  self.mode if self.mode_given else None, self.axes,
+                                  [_COMMANDS[c] for c in self.presses])
+        except ValueError as error:
+            raise ValueError(str(error)) from None
 
     def columns(self):
         return _necksim.result_columns(self.names, self.mode)
@@ -133,12 +94,9 @@ def run_points(plan, first, count, jobs=1, progress=None):
     """The results-table columns of grid points ``first`` .. ``first + count - 1`` (see
     ``frame_of``), each point in a fresh program on one of ``jobs`` threads of the compiled
     module's own: the points never take the interpreter lock, so they scale with the cores.
-    ``progress(done, count)`` is called from this thread once per finished point. A cluster task
-    runs one batch of a sweep with it."""
-    axes = [(*cell_address(name), name, texts) for name, texts in plan.axes]
-    return _necksim.run_sweep(plan.separator, plan.base, plan.mode if plan.mode_given else None,
-                              axes, [_COMMANDS[c] for c in plan.presses], plan.sweep_id,
-                              plan.points, first, count, jobs, progress)
+    ``progress(done, count)`` is called from this thread as points finish, in point order. A
+    cluster task runs one batch of a sweep with it."""
+    return plan.study().run(first, count, jobs, progress)
 
 
 def concatenate(columns, parts):

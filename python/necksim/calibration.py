@@ -17,6 +17,7 @@ measured unit instead for an absolute noise; a measured point the simulation doe
 counts as a relative residual of 1.
 """
 
+import io
 import json
 import math
 import numbers
@@ -26,6 +27,7 @@ from dataclasses import dataclass, field
 import numpy as np
 import pandas as pd
 
+from . import _necksim
 from ._program import PARAMETERS, nearest_name, typed_text
 from .calibration_intervals import Free
 from .calibration_model import relative_squares
@@ -254,26 +256,15 @@ class CalibrationResult:
         figure, ax = plt.subplots(figsize=(6.4, 4.4))
         self.plot(ax)
         figure.tight_layout()
-        _atomic(os.path.join(directory, "overlay.png"), lambda f: figure.savefig(f, format="png"))
+        picture = io.BytesIO()
+        figure.savefig(picture, format="png")
+        _necksim.write_file(os.path.join(directory, "overlay.png"), picture.getvalue())
         plt.close(figure)
-
-
-def _atomic(path, write):
-    directory = os.path.dirname(os.path.abspath(path))
-    temporary = os.path.join(directory, f".{os.path.basename(path)}.necksim-{os.getpid()}.tmp")
-    try:
-        with open(temporary, "wb") as stream:
-            write(stream)
-        os.replace(temporary, path)
-    except BaseException:
-        if os.path.exists(temporary):
-            os.unlink(temporary)
-        raise
 
 
 def _write_json(path, value):
     text = json.dumps(value, ensure_ascii=False, indent=2) + "\n"
-    _atomic(path, lambda f: f.write(text.encode("utf-8")))
+    _necksim.write_file(os.fspath(path), text.encode("utf-8"))
 
 
 from .calibration_fit import calibrate  # noqa: E402  (the fit uses the result class above)

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -15,12 +16,17 @@
 #include "PyStudy.h"
 #include "PySweep.h"
 #include "Version.h"
+#include "display/Board.h"
 #include "display/BoardCells.h"
+#include "display/ChartStyle.h"
+#include "io/AtomicFile.h"
 #include "io/JsonWriter.h"
 #include "io/ParameterFile.h"
 #include "io/ResultsTable.h"
 #include "platform/Arithmetic.h"
 #include "simulation/Mode.h"
+#include "study/Action.h"
+#include "study/Design.h"
 
 namespace py = pybind11;
 using namespace necksim;
@@ -60,25 +66,35 @@ py::list ResultColumnTable(const std::vector<std::string>& sweptNames, int modeI
   return columns;
 }
 
-// The sweep's script from the Python plan's parts; see RunSweep.
-py::list RunSweepPoints(
-    const std::string& separator, std::vector<std::pair<std::pair<int, int>, std::string>> base,
-    std::optional<int> mode,
-    const std::vector<std::tuple<int, int, std::string, std::vector<std::string>>>& axes,
-    const std::vector<int>& presses, std::string sweepId, std::int64_t points, std::int64_t first,
-    std::int64_t count, int jobs, const py::object& progress) {
-  python::TSweepScript script;
-  script.Separator = python::CheckedSeparator(separator);
-  for (const auto& [cell, text] : base) python::CheckCell(cell.first, cell.second);
-  script.Base = std::move(base);
-  if (mode) script.Mode = python::CheckedMode(*mode);
-  for (const auto& [column, row, name, texts] : axes) {
-    python::CheckCell(column, row);
-    script.Axes.push_back({column, row, name, texts});
+py::list CommandNames() {
+  py::list names;
+  for (const auto& [name, command] : CommandOptionNames())
+    names.append(py::make_tuple(std::string(name), static_cast<int>(command)));
+  return names;
+}
+
+py::tuple ChartNames() {
+  py::list names;
+  for (const TChartStyle& chart : ChartStyles()) names.append(std::string(chart.Name));
+  return py::tuple(names);
+}
+
+// Writes `data` to `path` as every output of the program is written (io/AtomicFile.h); OSError
+// with the errno and the path when it cannot.
+void WriteFileAtomically(const std::string& path, const py::bytes& data) {
+  const std::string_view bytes = data;
+  int error = 0;
+  {
+    py::gil_scoped_release release;
+    error = WriteOutputFile(path, [bytes](std::ostream& out) {
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    });
   }
-  for (int command : presses) script.Presses.push_back(python::CheckedCommand(command));
-  script.Identity = {std::move(sweepId), points};
-  return python::RunSweep(script, first, count, jobs, progress);
+  if (error != 0) {
+    errno = error;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+    throw py::error_already_set();
+  }
 }
 
 py::list ModeNames() {
@@ -105,15 +121,44 @@ PYBIND11_MODULE(_necksim, module) {
   module.def("result_columns", &ResultColumnTable,
              "(name, type, unit) of every column of the results table of a sweep over "
              "`swept_names` in the mode of selector index `mode`.");
-  module.def("run_sweep", &RunSweepPoints, py::arg("separator"), py::arg("base"), py::arg("mode"),
-             py::arg("axes"), py::arg("presses"), py::arg("sweep_id"), py::arg("points"),
-             py::arg("first"), py::arg("count"), py::arg("jobs"), py::arg("progress"),
-             "Runs grid points first .. first + count - 1 of a sweep on `jobs` threads of its own "
-             "(the interpreter lock released) and returns their results-table columns: "
-             "(int64 values, bool missing) for an integer column, float64 for a real one, a "
-             "list for a text one. `base`: ((column, row), text) typed first; `mode`: selector "
-             "index or None; `axes`: (column, row, name, texts), the last fastest; `presses`: "
-             "command indices; `progress(done, count)` or None, called once per finished point.");
+  module.def("commands", &CommandNames,
+             "(name, command index) of every command name the batch interface's --press takes.");
+  module.attr("charts") = ChartNames();
+  module.attr("board_columns") = BoardColumns;
+  module.attr("board_rows") = BoardRows;
+  module.attr("max_points") = MaxStudyPoints;
+  module.def(
+      "nearest_name",
+      [](const std::string& name, const std::vector<std::string>& names) {
+        if (names.empty()) throw py::value_error("no names to choose from");
+        return NearestName(name, names);
+      },
+      "The name of `names` closest to `name` (edit distance, a difference of case counting "
+      "half; the first on a tie).");
+  module.def("write_file", &WriteFileAtomically, py::arg("path"), py::arg("data"),
+             "Writes bytes to `path` through a temporary beside it, renamed over it once "
+             "complete (a symlink followed, the replaced file's permissions kept); a failed "
+             "write leaves the previous file as it was.");
+
+  py::class_<python::TPySweep>(module, "Sweep")
+      .def(py::init<const std::string&,
+                    const std::vector<std::pair<std::pair<int, int>, std::string>>&,
+                    std::optional<int>,
+                    const std::vector<std::pair<std::string, std::vector<std::string>>>&,
+                    const std::vector<int>&>(),
+           py::arg("separator"), py::arg("base"), py::arg("mode"), py::arg("axes"),
+           py::arg("presses"))
+      .def_property_readonly("sweep_id", &python::TPySweep::SweepId)
+      .def_property_readonly("points", &python::TPySweep::Points)
+      .def_property_readonly("names", &python::TPySweep::Names)
+      .def_property_readonly("mode", &python::TPySweep::ModeIndex)
+      .def("point_values", &python::TPySweep::PointValues, py::arg("point"))
+      .def("run", &python::TPySweep::Run, py::arg("first"), py::arg("count"), py::arg("jobs"),
+           py::arg("progress"),
+           "Runs points first .. first + count - 1 on `jobs` threads of its own (the "
+           "interpreter lock released) and returns their results-table columns: (int64 "
+           "values, bool missing) for an integer column, float64 for a real one, a list for a "
+           "text one. `progress(done, count)` or None, called as points finish, in order.");
   module.def(
       "shortest_double",
       [](double value) {
@@ -148,6 +193,7 @@ PYBIND11_MODULE(_necksim, module) {
       .def("press_count", &TPyProgram::PressCount)
       .def("result_rows", &TPyProgram::ResultRows)
       .def("result_data", &TPyProgram::ResultData)
+      .def("sweep_id", &TPyProgram::SweepId)
       .def("press_record", &TPyProgram::PressRecord)
       .def("profile", &TPyProgram::Profile)
       .def("relaxation_table", &TPyProgram::RelaxationTable)

@@ -9,6 +9,7 @@
 
 #include "PythonHost.h"
 #include "ResultData.h"
+#include "Version.h"
 #include "display/Board.h"
 #include "io/AtomicFile.h"
 #include "io/ParameterFile.h"
@@ -17,6 +18,8 @@
 #include "io/StateWriter.h"
 #include "simulation/Actions.h"
 #include "simulation/Commands.h"
+#include "study/GridDesign.h"
+#include "study/ScriptHash.h"
 
 namespace necksim::python {
 
@@ -66,18 +69,24 @@ char CheckedSeparator(const std::string& separator) {
 }
 
 TPyProgram::TPyProgram(const std::string& decimalSeparator)
-    : Program(std::make_unique<TProgram>()), DecimalSeparator(CheckedSeparator(decimalSeparator)) {
+    : DecimalSeparator(CheckedSeparator(decimalSeparator)) {
   // As a batch run starts: the separator first, then the first activation writes the defaults.
-  Program->Board.SetDecimalSeparator(DecimalSeparator);
-  FormActivate(*Program);
+  Program = MakePointProgram(DecimalSeparator);
+  Script.Separator = DecimalSeparator;
+}
+
+void TPyProgram::Apply(TProgramAction action) {
+  WithProgram([&](TProgram& program) {
+    TPointHost host(StopFlag);
+    ApplyAction(program, action, host);
+    Script.Actions.push_back(std::move(action));
+    return 0;
+  });
 }
 
 void TPyProgram::SetCell(int column, int row, std::string text) {
   CheckCell(column, row);
-  WithProgram([&](TProgram& program) {
-    TypeCell(program, column, row, std::move(text));
-    return 0;
-  });
+  Apply(TTypeCell{column, row, std::move(text)});
 }
 
 std::string TPyProgram::Cell(int column, int row) {
@@ -99,17 +108,14 @@ py::list TPyProgram::Board() {
 }
 
 void TPyProgram::Load(const std::string& path) {
-  TParameterFile file;
+  std::shared_ptr<const TParameterFile> file;
   try {
     py::gil_scoped_release release;
-    file = ReadParameterFile(path);
+    file = std::make_shared<const TParameterFile>(ReadParameterFile(path));
   } catch (const TFileError& error) {
     throw py::value_error(error.what());
   }
-  WithProgram([&](TProgram& program) {
-    ApplyParameterFile(program, file);
-    return 0;
-  });
+  Apply(TLoadFile{path, std::move(file)});
 }
 
 int TPyProgram::Mode() {
@@ -117,11 +123,7 @@ int TPyProgram::Mode() {
 }
 
 void TPyProgram::SetMode(int index) {
-  const TMode mode = CheckedMode(index);
-  WithProgram([&](TProgram& program) {
-    SelectMode(program, mode);
-    return 0;
-  });
+  Apply(TSelectMode{CheckedMode(index)});
 }
 
 py::tuple TPyProgram::Press(int index) {
@@ -129,13 +131,14 @@ py::tuple TPyProgram::Press(int index) {
   return WithProgram([&](TProgram& program) {
     StopFlag = false;
     TPythonHost host(StopFlag);
-    std::optional<std::string> error;
     {
       py::gil_scoped_release release;
-      error = necksim::Press(program, command, host);
+      ApplyAction(program, TPressCommand{command, std::nullopt}, host);
     }
+    Script.Actions.emplace_back(TPressCommand{command, std::nullopt});
     if (host.RestoreError()) throw py::error_already_set();
-    return py::make_tuple(Optional(error), RunJson(program.Presses.back().Run));
+    const TPressRecord& press = program.Presses.back();
+    return py::make_tuple(Optional(press.Error), RunJson(press.Run));
   });
 }
 
@@ -231,6 +234,20 @@ py::list TPyProgram::NoticeBoard() {
       texts.append(text);
     }
     return texts;
+  });
+}
+
+std::string TPyProgram::SweepId() {
+  return WithProgram([&](TProgram&) {
+    // The values of no parameter are typed before the first press, as the batch options say.
+    TPointScript script = Script;
+    script.ValuesAt = script.Actions.size();
+    for (std::size_t i = 0; i < script.Actions.size(); ++i)
+      if (PressedCommand(script.Actions[i])) {
+        script.ValuesAt = i;
+        break;
+      }
+    return MakeStudyId(TGridDesign(), script, NECKSIM_VERSION);
   });
 }
 

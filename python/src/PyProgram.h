@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "simulation/Program.h"
+#include "study/Action.h"
+#include "study/PointScript.h"
 
 namespace necksim::python {
 
@@ -88,6 +90,9 @@ class TPyProgram {
   py::list StressStrain();
   py::tuple RateSensitivity();
 
+  // The SweepId the batch interface gives this program's options as a sweep of no parameters.
+  std::string SweepId();
+
   // The JSON state, as the batch interface writes it; `calls` (the Python calls that made the
   // program) is its command_line.
   std::string StateJson(const std::optional<std::vector<std::string>>& calls);
@@ -112,7 +117,13 @@ class TPyProgram {
     return use(*Program);
   }
 
+  // Applies one action to the program (locked) and keeps it in the script.
+  void Apply(TProgramAction action);
+
   std::unique_ptr<TProgram> Program;
+  // Everything applied so far, as the batch options would have said it: the study id of the
+  // program's results table is that of the same options given to the batch interface.
+  TPointScript Script;
   std::mutex Mutex;
   std::atomic<bool> StopFlag = false;
   char DecimalSeparator;

@@ -1,205 +1,144 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PySweep.h"
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <memory>
-#include <mutex>
 #include <stdexcept>
-#include <thread>
 
+#include "PyProgram.h"
 #include "ResultData.h"
-#include "simulation/Actions.h"
-#include "simulation/Commands.h"
+#include "Version.h"
+#include "study/OrderedPool.h"
+#include "study/ScriptHash.h"
 
 namespace necksim::python {
 
 namespace {
-// A point's host: no repaint; the sweep's stop request ends the running press at its cycle.
-class TSweepHost final : public TRepaintHost {
+TGridDesign MakeGrid(const std::vector<std::pair<std::string, std::vector<std::string>>>& axes) {
+  std::vector<TGridAxis> grid;
+  for (const auto& [name, texts] : axes) {
+    const TBoardCell* cell = FindBoardCell(name);
+    if (!cell) throw py::value_error("'" + name + "' is not one of the 24 value cells");
+    if (texts.empty()) throw py::value_error("the values of " + name + " are empty");
+    grid.emplace_back(*cell, texts);
+  }
+  try {
+    return TGridDesign(std::move(grid));
+  } catch (const std::invalid_argument& error) {
+    // The grid's own words, without the batch option they name there.
+    std::string text = error.what();
+    if (text.rfind("--sweep: ", 0) == 0) text.erase(0, 9);
+    throw py::value_error(text);
+  }
+}
+
+// The calling thread's side: with the interpreter lock, Ctrl+C (the signal handlers) and the
+// progress callback. A Python exception from either is put back as the current error and stops
+// the pool; the sweep raises it once the threads have ended.
+class TPythonWatch final : public TPoolWatch {
  public:
-  explicit TSweepHost(const std::atomic<bool>& stop) : Stop(stop) {}
-  void Repaint(const TProgress&) override {}
-  // Shows nothing and raises no flag: the loading cycle reads the flags once per cycle.
-  bool RepaintIsQuiet() const override { return true; }
-  bool StopRequested() override { return Stop.load(std::memory_order_relaxed); }
+  TPythonWatch(const py::object& progress, std::int64_t count) : Callback(progress), Count(count) {}
 
- private:
-  const std::atomic<bool>& Stop;
-};
-
-// How often the waiting caller runs the signal handlers when no point finishes meanwhile: Ctrl+C
-// answers within this, plus the running presses' current cycle.
-constexpr std::chrono::milliseconds SignalCheckInterval(20);
-
-// The state the worker threads share with the caller.
-class TSweepRun {
- public:
-  TSweepRun(const TSweepScript& script, std::int64_t first, std::int64_t count)
-      : Script(script), First(first), Count(count), Rows(static_cast<std::size_t>(count)) {}
-
-  void Work() {
-    for (;;) {
-      if (Stop.load()) return;
-      const std::int64_t index = Next.fetch_add(1);
-      if (index >= Count) return;
-      std::vector<TResultRow> rows;
-      try {
-        if (!RunPoint(First + index, rows)) return;
-      } catch (...) {
-        std::lock_guard<std::mutex> lock(Mutex);
-        if (!Failure) Failure = std::current_exception();
-        Stop = true;
-        Changed.notify_all();
-        return;
-      }
-      std::lock_guard<std::mutex> lock(Mutex);
-      Rows[static_cast<std::size_t>(index)] = std::move(rows);
-      ++Done;
-      Changed.notify_all();
-    }
+  TStopLevel StopRequest() override {
+    if (Raised) return TStopLevel::EndRunning;
+    py::gil_scoped_acquire acquire;
+    if (PyErr_CheckSignals() != 0) Raised = true;
+    return Raised ? TStopLevel::EndRunning : TStopLevel::None;
   }
 
-  // A worker's end, so the caller wakes once all have ended even when points were left.
-  void WorkerEnded() {
-    std::lock_guard<std::mutex> lock(Mutex);
-    ++Ended;
-    Changed.notify_all();
-  }
-
-  const TSweepScript& Script;
-  const std::int64_t First;
-  const std::int64_t Count;
-  std::atomic<bool> Stop = false;
-  std::mutex Mutex;
-  std::condition_variable Changed;
-  std::vector<std::vector<TResultRow>> Rows;  // by index from First
-  std::int64_t Done = 0;                      // finished points
-  int Ended = 0;                              // ended workers
-  std::exception_ptr Failure;
-
- private:
-  // False when the stop request came before the point finished (its rows are not kept).
-  bool RunPoint(std::int64_t point, std::vector<TResultRow>& rows) {
-    auto program = std::make_unique<TProgram>();
-    program->Board.SetDecimalSeparator(Script.Separator);
-    FormActivate(*program);
-    for (const auto& [cell, text] : Script.Base) TypeCell(*program, cell.first, cell.second, text);
-    if (Script.Mode) SelectMode(*program, *Script.Mode);
-    const std::vector<TSweptValue> swept = SweptValues(Script, point);
-    for (std::size_t i = 0; i < swept.size(); ++i)
-      TypeCell(*program, Script.Axes[i].Column, Script.Axes[i].Row, swept[i].second);
-    TSweepHost host(Stop);
-    for (TCommand command : Script.Presses) {
-      if (Stop.load()) return false;
-      Press(*program, command, host);
-    }
-    if (Stop.load()) return false;
-    rows = ResultRows(*program, point, swept, Script.Identity);
-    return true;
-  }
-
-  std::atomic<std::int64_t> Next = 0;
-};
-
-// The worker threads: on every way out of RunSweep the stop is requested and the threads are
-// waited for with the interpreter lock released.
-class TWorkers {
- public:
-  TWorkers(TSweepRun& run, int jobs) : Run(run) {
-    Threads.reserve(static_cast<std::size_t>(jobs));
+  void Progress(std::int64_t done, std::int64_t) override {
+    if (Raised || Callback.is_none() || done == Reported) return;
+    py::gil_scoped_acquire acquire;
     try {
-      for (int i = 0; i < jobs; ++i)
-        Threads.emplace_back([&run] {
-          run.Work();
-          run.WorkerEnded();
-        });
-    } catch (...) {
-      Run.Stop = true;
-      Join();
-      throw;
+      for (; Reported < done; ++Reported) Callback(Reported + 1, Count);
+    } catch (py::error_already_set& error) {
+      error.restore();
+      Raised = true;
     }
   }
-  TWorkers(const TWorkers&) = delete;
-  TWorkers& operator=(const TWorkers&) = delete;
-  ~TWorkers() {
-    Run.Stop = true;
-    Join();
-  }
 
-  void Join() {
-    py::gil_scoped_release release;
-    for (std::thread& thread : Threads)
-      if (thread.joinable()) thread.join();
-  }
+  // How often the waiting caller runs the signal handlers when no point finishes meanwhile:
+  // Ctrl+C answers within this, plus the running presses' current cycle.
+  std::chrono::milliseconds PollInterval() const override { return std::chrono::milliseconds(20); }
 
-  std::size_t Size() const { return Threads.size(); }
+  bool Raised = false;  // a Python error is pending
 
  private:
-  TSweepRun& Run;
-  std::vector<std::thread> Threads;
+  const py::object& Callback;
+  const std::int64_t Count;
+  std::int64_t Reported = 0;
 };
 }  // namespace
 
-std::vector<TSweptValue> SweptValues(const TSweepScript& script, std::int64_t point) {
-  std::vector<TSweptValue> values(script.Axes.size());
-  for (std::size_t i = script.Axes.size(); i-- > 0;) {
-    const TSweepScript::TAxis& axis = script.Axes[i];
-    const auto size = static_cast<std::int64_t>(axis.Texts.size());
-    values[i] = {axis.Name, axis.Texts[static_cast<std::size_t>(point % size)]};
-    point /= size;
+TPySweep::TPySweep(const std::string& separator,
+                   const std::vector<std::pair<std::pair<int, int>, std::string>>& base,
+                   std::optional<int> mode,
+                   const std::vector<std::pair<std::string, std::vector<std::string>>>& axes,
+                   const std::vector<int>& presses)
+    : Grid(MakeGrid(axes)) {
+  Script.Separator = CheckedSeparator(separator);
+  for (const auto& [cell, text] : base) {
+    CheckCell(cell.first, cell.second);
+    Script.Actions.emplace_back(TTypeCell{cell.first, cell.second, text});
   }
-  return values;
+  if (mode) Script.Actions.emplace_back(TSelectMode{CheckedMode(*mode)});
+  Script.ValuesAt = Script.Actions.size();
+  for (int command : presses)
+    Script.Actions.emplace_back(TPressCommand{CheckedCommand(command), std::nullopt});
+  Id = MakeStudyId(Grid, Script, NECKSIM_VERSION);
 }
 
-py::list RunSweep(const TSweepScript& script, std::int64_t first, std::int64_t count, int jobs,
-                  const py::object& progress) {
-  if (count < 0 || first < 0 || first + count > script.Identity.Points)
+std::vector<std::pair<std::string, std::string>> TPySweep::PointValues(std::int64_t point) const {
+  if (point < 0 || point >= Grid.PointCount())
+    throw py::index_error("point " + std::to_string(point) + " is outside the grid's " +
+                          std::to_string(Grid.PointCount()));
+  return Grid.PointValues(point);
+}
+
+py::list TPySweep::Run(std::int64_t first, std::int64_t count, int jobs,
+                       const py::object& progress) const {
+  if (count < 0 || first < 0 || first + count > Grid.PointCount())
     throw py::value_error("points " + std::to_string(first) + " to " +
                           std::to_string(first + count - 1) + " are outside the grid's " +
-                          std::to_string(script.Identity.Points));
+                          std::to_string(Grid.PointCount()));
   if (jobs < 1) throw py::value_error("jobs must be at least 1, not " + std::to_string(jobs));
-  for (const TSweepScript::TAxis& axis : script.Axes)
-    if (axis.Texts.empty()) throw py::value_error("the values of " + axis.Name + " are empty");
-  std::vector<std::string> names;
-  for (const TSweepScript::TAxis& axis : script.Axes) names.push_back(axis.Name);
-  const std::vector<TResultColumn> columns =
-      ResultColumns(names, script.Mode.value_or(TMode::None));
+  const std::vector<TResultColumn> columns = ResultColumns(Grid.Names(), ScriptMode(Script));
 
-  TSweepRun run(script, first, count);
+  std::vector<std::vector<TResultRow>> rows;
+  rows.reserve(static_cast<std::size_t>(count));
+  std::exception_ptr fatal;
+  TPythonWatch watch(progress, count);
   {
-    const auto threads = static_cast<int>(std::min<std::int64_t>(jobs, count));
-    TWorkers workers(run, threads);
-    std::int64_t reported = 0;
-    for (;;) {
-      std::int64_t done = 0;
-      bool ended = false;
-      {
-        py::gil_scoped_release release;
-        std::unique_lock<std::mutex> lock(run.Mutex);
-        run.Changed.wait_for(lock, SignalCheckInterval, [&] {
-          return run.Done != reported || run.Ended == static_cast<int>(workers.Size());
-        });
-        done = run.Done;
-        ended = run.Ended == static_cast<int>(workers.Size());
-      }
-      if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-      for (; reported < done; ++reported)
-        if (!progress.is_none()) progress(reported + 1, count);
-      if (ended) break;
-    }
-    workers.Join();
+    py::gil_scoped_release release;
+    RunOrderedPool(
+        count, jobs,
+        [&](std::int64_t k, const std::atomic<bool>& stop) {
+          const std::int64_t point = first + k;
+          TPointOutcome outcome;
+          TScriptRun run = RunPointScript(Script, Grid.Parameters(), Grid.PointTexts(point), stop);
+          outcome.Interrupted = run.Interrupted;
+          if (!run.Interrupted)
+            outcome.Rows =
+                ResultRows(*run.Program, point, Grid.PointValues(point), {Id, Grid.PointCount()});
+          return outcome;
+        },
+        [&](std::int64_t, TPointOutcome&& outcome) {
+          if (outcome.Fatal) fatal = outcome.Fatal;
+          if (outcome.Fatal || outcome.Interrupted) return false;
+          rows.push_back(std::move(outcome.Rows));
+          return true;
+        },
+        watch);
   }
-  if (run.Failure) std::rethrow_exception(run.Failure);
-  if (run.Done != count) throw std::logic_error("a sweep ended with points left");
+  if (watch.Raised) throw py::error_already_set();
+  if (fatal) std::rethrow_exception(fatal);
+  if (static_cast<std::int64_t>(rows.size()) != count)
+    throw std::logic_error("a sweep ended with points left");
 
-  std::vector<const TResultRow*> rows;
-  for (const std::vector<TResultRow>& point : run.Rows)
-    for (const TResultRow& row : point) rows.push_back(&row);
-  return ResultData(columns, rows);
+  std::vector<const TResultRow*> table;
+  for (const std::vector<TResultRow>& point : rows)
+    for (const TResultRow& row : point) table.push_back(&row);
+  return ResultData(columns, table);
 }
 
 }  // namespace necksim::python
