@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Digests of what necksim writes, for a fixed table of cases, so that two builds can be shown to
-write the same bytes (a rewrite of the study engine, a refactoring of the batch driver).
+write the same bytes (a rewrite of the study engine, a refactoring of the batch driver or of the
+chart tables).
 
     bench/output_digests.py NECKSIM [--python DIR] [--dask] [--strip-sweep-id] [> digests.txt]
 
@@ -75,7 +76,9 @@ def file_digest(path, strip_id):
 
 
 def run(necksim, arguments, directory, allowed=(0,)):
-    result = subprocess.run([necksim] + arguments, cwd=directory, capture_output=True)
+    # --png renders offscreen through the window program beside NECKSIM.
+    result = subprocess.run([necksim] + arguments, cwd=directory, capture_output=True,
+                            env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     if result.returncode not in allowed:
         sys.exit(f"necksim {' '.join(arguments)}: exit {result.returncode}\n"
                  f"{result.stderr.decode(errors='replace')}")
@@ -91,15 +94,28 @@ def report(case, directory, strip_id, lines):
 
 
 def batch_cases(necksim, work, strip_id, lines):
-    def case(name, arguments, allowed=(0,)):
+    def case(name, arguments, allowed=(0,), stdout=None):
         directory = os.path.join(work, name)
         os.makedirs(directory)
-        run(necksim, arguments, directory, allowed)
+        result = run(necksim, arguments, directory, allowed)
+        if stdout is not None:  # what the case prints, as one more output
+            with open(os.path.join(directory, stdout), "wb") as stream:
+                stream.write(result.stdout)
         report(name, directory, strip_id, lines)
         return directory
 
     for mode in ("none", "rate", "temperature", "mea"):
         case(f"run-{mode}", ["--mode", mode] + EXECUTE + ["--json", "state.json", "--csv", "csv"])
+    # The pictures of --png (window, charts, specimen picture and notice board) and the summary.
+    for mode in ("none", "rate", "temperature", "mea"):
+        case(f"png-{mode}", ["--mode", mode, "--set", "RepeatCount=2"] + EXECUTE
+             + ["--png", "png", "--summary"], stdout="summary.txt")
+    case("comma", ["--decimal-separator", ",", "--set", "1,3=0,5"] + EXECUTE
+         + ["--json", "state.json", "--csv", "csv", "--summary"], stdout="summary.txt")
+    case("curve-only", ["--press", "curve", "--csv", "csv"])
+    for name, arguments in (("list-text", ["--list-parameters"]),
+                            ("list-json", ["--list-parameters=json"]), ("help", ["--help"])):
+        case(name, arguments, stdout="stdout.txt")
     case("rate-series", ["--mode", "rate", "--set", "RepeatCount=3", "--set", "LoadingRate=0.7"]
          + EXECUTE + ["--json", "state.json", "--csv", "csv", "--save-run", "run.run"])
     case("press-error", ["--set", "LoadingRate=abc"] + EXECUTE + ["--json", "state.json"],

@@ -17,8 +17,8 @@ Parameters (``Program.set``; units as listed, the board checks nothing):
 """
 
 from ._necksim import version as __version__
-from ._program import (CHARTS, MODES, PARAMETERS, Program, cell_address, mode_index,
-                       nearest_name, typed_text)
+from ._program import (CHARTS, MODES, PARAMETERS, SERIES_COUNTS, Program, cell_address,
+                       mode_index, nearest_name, typed_text)
 from ._records import PressRecord, ProbeRecord, Record, RepeatRecord, RunRecord
 from . import plot  # noqa: E402  (matplotlib is imported only when a plot is drawn)
 from ._sweep import DEFAULT_PRESSES, MAX_POINTS, SweepPlan, results_frame, run, sweep
@@ -27,7 +27,7 @@ from .calibration import CalibrationResult, calibrate, relative_squares
 
 
 def describe_parameters():
-    """The 24 board parameters as lines "Name (column, row): meaning [unit], range"."""
+    """The board parameters as lines "Name (column, row): meaning [unit], range"."""
     lines = []
     for name, cell in PARAMETERS.items():
         unit = f" [{cell['unit']}]" if cell["unit"] else ""
@@ -41,6 +41,6 @@ def describe_parameters():
 __doc__ += "\n".join("    " + line for line in describe_parameters().splitlines()) + "\n"
 
 __all__ = ["CalibrationResult", "CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES", "PARAMETERS", "PressRecord",
-           "ProbeRecord", "Program", "Record", "RepeatRecord", "RunRecord", "SweepPlan",
+           "ProbeRecord", "Program", "Record", "RepeatRecord", "RunRecord", "SERIES_COUNTS", "SweepPlan",
            "cell_address", "describe_parameters", "mode_index", "nearest_name", "results_frame",
            "plot", "relative_squares", "run", "sweep", "typed_text", "calibrate", "DESIGN_ENGINE", "design", "statistics"]

@@ -10,7 +10,7 @@ import os
 from . import _necksim
 from ._records import PressRecord, Record
 
-#: The 24 value cells of the board, in board order: name -> dict(name, column, row, integer,
+#: The value cells of the board, in board order: name -> dict(name, column, row, integer,
 #: caption, default, unit, range, meaning).
 PARAMETERS = {cell["name"]: cell for cell in _necksim.board_cells()}
 
@@ -22,6 +22,8 @@ _MODE_NAME = {index: name for name, index in _necksim.modes()}
 # charts and the board's size, as the compiled core has them.
 _COMMANDS = dict(_necksim.commands())
 CHARTS = _necksim.charts
+#: The number of series of each chart, by chart name, from the charts' tables.
+SERIES_COUNTS = dict(zip(_necksim.charts, _necksim.series_counts))
 BOARD_COLUMNS = _necksim.board_columns
 BOARD_ROWS = _necksim.board_rows
 
@@ -172,7 +174,7 @@ class Program:
 
     @property
     def parameters(self):
-        """The 24 value cells' texts by parameter name, in board order."""
+        """The value cells' texts by parameter name, in board order."""
         return {name: self._core.cell(cell["column"], cell["row"])
                 for name, cell in PARAMETERS.items()}
 
@@ -318,7 +320,7 @@ class Program:
         self._core.save(os.fspath(path), self._calls)
 
     def save_run(self, path):
-        """Writes the 24 value cells and the mode as a run file (``necksim-run/1``), as
+        """Writes the value cells and the mode as a run file (``necksim-run/1``), as
         ``--save-run`` does; ``load`` reads it back. Raises OSError."""
         self._core.save_run(os.fspath(path))
 

@@ -26,7 +26,7 @@ def _names_of(mapping, what):
         name = next((n for n, c in PARAMETERS.items() if (c["column"], c["row"]) == (column, row)),
                     None)
         if name is None:
-            raise ValueError(f"{what} {key!r} is not one of the 24 value cells")
+            raise ValueError(f"{what} {key!r} is not one of the {len(PARAMETERS)} value cells")
         names.append(name)
     return names
 

@@ -18,7 +18,7 @@
 #include "Version.h"
 #include "display/Board.h"
 #include "display/BoardCells.h"
-#include "display/ChartStyle.h"
+#include "display/ChartTables.h"
 #include "io/AtomicFile.h"
 #include "io/JsonWriter.h"
 #include "io/ParameterFile.h"
@@ -79,6 +79,13 @@ py::tuple ChartNames() {
   return py::tuple(names);
 }
 
+// The number of series of each chart, in the order of ChartNames.
+py::tuple SeriesCounts() {
+  py::list counts;
+  for (const TChartStyle& chart : ChartStyles()) counts.append(chart.Series.size());
+  return py::tuple(counts);
+}
+
 // Writes `data` to `path` as every output of the program is written (io/AtomicFile.h); OSError
 // with the errno and the path when it cannot.
 void WriteFileAtomically(const std::string& path, const py::bytes& data) {
@@ -103,6 +110,7 @@ py::list ModeNames() {
     names.append(py::make_tuple(std::string(ModeName(mode)), static_cast<int>(mode)));
   return names;
 }
+
 }  // namespace
 
 PYBIND11_MODULE(_necksim, module) {
@@ -110,8 +118,8 @@ PYBIND11_MODULE(_necksim, module) {
   module.attr("version") = NECKSIM_VERSION;
 
   module.def("board_cells", &BoardCellTable,
-             "The 24 value cells: name, column, row, integer reader, caption, default, unit, "
-             "range and meaning.");
+             "The value cells: name, column, row, integer reader, caption, default, unit, range "
+             "and meaning.");
   module.def(
       "nearest_parameter_name",
       [](const std::string& name) { return std::string(NearestParameterName(name)); },
@@ -124,6 +132,7 @@ PYBIND11_MODULE(_necksim, module) {
   module.def("commands", &CommandNames,
              "(name, command index) of every command name the batch interface's --press takes.");
   module.attr("charts") = ChartNames();
+  module.attr("series_counts") = SeriesCounts();
   module.attr("board_columns") = BoardColumns;
   module.attr("board_rows") = BoardRows;
   module.attr("max_points") = MaxStudyPoints;

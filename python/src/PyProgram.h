@@ -46,7 +46,7 @@ class TPyProgram {
   // naming the file for a bad one (nothing changed then).
   void Load(const std::string& path);
 
-  // The 24 value cells and the mode as a run file, as --save-run writes it (complete or not at
+  // The value cells and the mode as a run file, as --save-run writes it (complete or not at
   // all). Raises OSError.
   void SaveRun(const std::string& path);
 

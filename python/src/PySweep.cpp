@@ -18,7 +18,9 @@ TGridDesign MakeGrid(const std::vector<std::pair<std::string, std::vector<std::s
   std::vector<TGridAxis> grid;
   for (const auto& [name, texts] : axes) {
     const TBoardCell* cell = FindBoardCell(name);
-    if (!cell) throw py::value_error("'" + name + "' is not one of the 24 value cells");
+    if (!cell)
+      throw py::value_error("'" + name + "' is not one of the " +
+                            std::to_string(BoardCells.size()) + " value cells");
     if (texts.empty()) throw py::value_error("the values of " + name + " are empty");
     grid.emplace_back(*cell, texts);
   }

@@ -141,8 +141,11 @@ def test_views_equal_the_state(measured):
     assert measured.board == state["board"]
     assert measured.parameters["LoadingRate"] == state["board"][3][1]
 
+    # The charts and their series counts come from the compiled module's tables.
+    assert tuple(state["charts"]) == necksim.CHARTS
     for chart in necksim.CHARTS:
         assert measured.series_count(chart) == len(state["charts"][chart])
+        assert necksim.SERIES_COUNTS[chart] == len(state["charts"][chart])
         for index, points in enumerate(state["charts"][chart]):
             x, y = measured.series(chart, index)
             assert [[a, b] for a, b in zip(x.tolist(), y.tolist())] == points

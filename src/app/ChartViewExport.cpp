@@ -79,15 +79,9 @@ bool TChartView::EncodePdf(QByteArray& bytes) const {
 void WriteChartViewCsv(const TChart& chart, std::ostream& out) {
   // The batch's ChartN.csv columns first, then the series table's words for each point's series.
   out << "series,x,y,name,x_quantity,x_unit,y_quantity,y_unit\n";
-  const std::string_view name = chart.Style().Name;
-  std::vector<std::string> meaning(static_cast<std::size_t>(chart.SeriesCount()), ",,,,");
-  for (const TSeriesMeaning& s : SeriesMeanings())
-    if (s.Chart == name && s.Series >= 0 && s.Series < chart.SeriesCount())
-      meaning[static_cast<std::size_t>(s.Series)] = CsvField(s.Name) + ',' + CsvField(s.XQuantity) +
-                                                    ',' + CsvField(s.XUnit) + ',' +
-                                                    CsvField(s.YQuantity) + ',' + CsvField(s.YUnit);
   for (int index = 0; index < chart.SeriesCount(); ++index) {
-    const std::string& words = meaning[static_cast<std::size_t>(index)];
+    const std::string words =
+        SeriesCsvFields(chart.Style().Series[static_cast<std::size_t>(index)]);
     chart.Series(index).ForEachPoint([&](TPoint p) {
       out << index << ',' << ShortestDouble(p.X) << ',' << ShortestDouble(p.Y) << ',' << words
           << '\n';

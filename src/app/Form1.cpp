@@ -109,7 +109,7 @@ void TForm1::ConnectCommands() {
   Image2()->OfferHelp();
   connect(Image2(), &TPictureView::GuideRequested, this, &TForm1::ShowGuide);
   connect(Image2(), &TPictureView::AboutRequested, this, [this] { ShowAbout(this); });
-  for (int number = 1; number <= 4; ++number)
+  for (int number = 1; number <= static_cast<int>(ChartCount); ++number)
     connect(Chart(number), &TChartView::OpenWindowRequested, this,
             [this, number] { OpenChartWindow(number); });
 }

@@ -85,9 +85,8 @@ void TForm1View::CreateControls(const TGridMaker& makeGrid) {
   Buttons[1] = new TGlyphButton(Glyph("retry"), Text(Texts::BitBtn2Caption), Client);
   Charts[0] = new TChartView(View.Charts[0], Client);
   Buttons[2] = new TGlyphButton(Glyph("retry"), Text(Texts::BitBtn3Caption), Client);
-  Charts[1] = new TChartView(View.Charts[1], Client);
-  Charts[2] = new TChartView(View.Charts[2], Client);
-  Charts[3] = new TChartView(View.Charts[3], Client);
+  for (std::size_t index = 1; index < Charts.size(); ++index)
+    Charts[index] = new TChartView(View.Charts[index], Client);
   ModeGroup = new QGroupBox(Text(Texts::RadioGroupCaption), Client);
   Buttons[3] = new TGlyphButton(Glyph("ok"), Text(Texts::BitBtn4Caption), Client);
 

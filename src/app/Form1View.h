@@ -74,7 +74,7 @@ class TForm1View : public QMainWindow {
   QWidget* Client = nullptr;
   std::array<TGlyphButton*, 4> Buttons{};
   TBoardGridView* Grid = nullptr;
-  std::array<TChartView*, 4> Charts{};
+  std::array<TChartView*, ChartCount> Charts{};
   TPictureView* Specimen = nullptr;
   TPictureView* Notices = nullptr;
   std::unique_ptr<TChartLabels> Captions;  // Label1 .. Label5 on Chart3

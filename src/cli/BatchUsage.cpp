@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The text of --help: every option of cli/BatchOptions.cpp with an example that succeeds and
 // writes something (the guide-example test runs each one); the manual page lists the same options.
+#include <string>
+#include <string_view>
+
 #include "cli/BatchOptions.h"
+#include "display/BoardCells.h"
 
 namespace necksim {
 
 std::string BatchUsage() {
-  return R"(Usage: necksim [OPTION]...
+  // {cells} stands for the number of value cells, counted from the board's table.
+  std::string text = R"(Usage: necksim [OPTION]...
 Without options, opens the simulator's window. With options, runs without a window: the board
 starts with its defaults, the options are applied in the order given, then the outputs are written.
 
@@ -14,7 +19,7 @@ starts with its defaults, the options are applied in the order given, then the o
                           necksim --set 3,7=5000 --press heterogeneity --press curve --press execute --summary
   --set NAME=TEXT       type TEXT into the value cell called NAME (see --list-parameters)
                           necksim --set LoadingRate=0.5 --press heterogeneity --press curve --press execute --summary
-  --list-parameters[=F] list the 24 value cells: name, cell, caption, unit, default, range,
+  --list-parameters[=F] list the {cells} value cells: name, cell, caption, unit, default, range,
                         meaning; F is text (the default) or json; stands alone
                           necksim --list-parameters=json
   --load FILE           load a run file (necksim-run/1) or the board and mode of a saved state
@@ -28,7 +33,7 @@ starts with its defaults, the options are applied in the order given, then the o
                         command_line. Comes before any --set, --mode, --load or --press, which
                         then go on from the replayed state; not with --decimal-separator
                           necksim --replay colleague.json --json again.json --summary
-  --save-run FILE       after everything else, write the 24 value cells and the mode as a run file
+  --save-run FILE       after everything else, write the {cells} value cells and the mode as a run file
                           necksim --mode rate --set RepeatCount=3 --save-run run.json
   --mode M              select the mode: none (-1), rate (0), temperature (1), mea (2)
                           necksim --mode rate --set 1,5=3 --press profile --press curve --press execute --json rate.json
@@ -93,6 +98,10 @@ Exit status:
   130  interrupted by SIGINT (in a sweep the first one lets the running points finish, a
        second ends them; the table keeps the finished rows and ends with an "incomplete" line)
 )";
+  const std::string_view marker = "{cells}";
+  for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at))
+    text.replace(at, marker.size(), std::to_string(BoardCells.size()));
+  return text;
 }
 
 }  // namespace necksim

@@ -67,7 +67,8 @@ void WriteParameterList(std::ostream& out, bool json, char separator) {
     out << '\n';
     return;
   }
-  out << "The 24 value cells of the board, by name (--set NAME=TEXT, run files) and by cell\n"
+  out << "The " << BoardCells.size()
+      << " value cells of the board, by name (--set NAME=TEXT, run files) and by cell\n"
          "(--set C,R=TEXT). Reals are written with the decimal separator '"
       << separator << "'.\n";
   for (const TBoardCell& cell : BoardCells) {

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A chart: a fixed set of series addressed by 0-based index, with its fixed style.
+// A chart: a fixed set of series addressed by 0-based index, with its fixed style (its table in
+// display/ChartTables.h).
 
 #include <cstdint>
 #include <vector>
 
-#include "display/ChartStyle.h"
+#include "display/ChartSeries.h"
 #include "display/Series.h"
 
 namespace necksim {

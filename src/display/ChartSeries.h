@@ -1,53 +1,65 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What each chart series carries, by name. The index order is the style table's
-// (display/ChartStyle.cpp); the commands address series only through these names.
+// What each chart series carries, by name: the index of the row of that name in the chart's
+// table (display/ChartTables.h), looked up at compile time. The commands address series only
+// through these names.
+
+#include "display/ChartTables.h"
 
 namespace necksim {
 
-namespace Chart1Series {                  // the relaxation chart: x elastic strain in units of 1e-5
-inline constexpr int BaseCurve = 0;       // lg A(eps) without the anomaly
-inline constexpr int AnomalousCurve = 1;  // lg A(eps) with the anomaly
-inline constexpr int ConstantStrainEnergy = 2;  // He / 20, kJ/mol: a line at H / 20
-inline constexpr int MatchedRateEnergy = 3;     // X1 / 20 + 1, energy from strain-times-rate
-inline constexpr int StrainRatioEnergy = 4;     // X2 / 20, energy from the strain ratio alone
-inline constexpr int StrainMarks = 5;  // step between the most and the least loaded sections
+// The relaxation chart: x elastic strain in units of 1e-5.
+namespace Chart1Series {
+inline constexpr int BaseCurve = SeriesOf(0, "BaseCurve");  // lg A(eps) without the anomaly
+inline constexpr int AnomalousCurve = SeriesOf(0, "AnomalousCurve");  // lg A(eps) with it
+inline constexpr int ConstantStrainEnergy = SeriesOf(0, "ConstantStrainEnergy");  // He / 20
+inline constexpr int MatchedRateEnergy = SeriesOf(0, "MatchedRateEnergy");        // X1 / 20 + 1
+inline constexpr int StrainRatioEnergy = SeriesOf(0, "StrainRatioEnergy");        // X2 / 20
+// The step between the most and the least loaded sections.
+inline constexpr int StrainMarks = SeriesOf(0, "StrainMarks");
 }  // namespace Chart1Series
 
-namespace Chart2Series {                    // the section chart
-inline constexpr int SectionCountLine = 0;  // y = SectionCount, drawn by every Execute
-inline constexpr int MaxLoadSection = 1;    // number of the most loaded section per cycle
-inline constexpr int MinLoadSection = 2;    // number of the least loaded section per cycle
-inline constexpr int LoadSpread = 3;        // MaxLoad - MinLoad, scaled
-inline constexpr int Contour = 4;           // half-contour of the deformed specimen
-inline constexpr int Axis = 5;              // the specimen's axis
-inline constexpr int InitialContour = 6;    // half-contour at cycle 0
+// The section chart.
+namespace Chart2Series {
+inline constexpr int SectionCountLine = SeriesOf(1, "SectionCountLine");  // y = SectionCount
+inline constexpr int MaxLoadSection = SeriesOf(1, "MaxLoadSection");      // per cycle
+inline constexpr int MinLoadSection = SeriesOf(1, "MinLoadSection");      // per cycle
+inline constexpr int LoadSpread = SeriesOf(1, "LoadSpread");          // MaxLoad - MinLoad, scaled
+inline constexpr int Contour = SeriesOf(1, "Contour");                // of the deformed specimen
+inline constexpr int Axis = SeriesOf(1, "Axis");                      // the specimen's axis
+inline constexpr int InitialContour = SeriesOf(1, "InitialContour");  // at cycle 0
 }  // namespace Chart2Series
 
-namespace Chart3Series {                      // the load chart: y in kG
-inline constexpr int ReferenceLine = 0;       // ReferenceLoad, the chart's scale
-inline constexpr int LoadCurve(int repeat) {  // MaxLoad of repeat 1 .. 6
-  return repeat;
+// The load chart: y in kG.
+namespace Chart3Series {
+inline constexpr int ReferenceLine = SeriesOf(2, "ReferenceLine");  // ReferenceLoad, the scale
+inline constexpr int LoadCurve(int repeat) {                        // MaxLoad of repeat 1 .. 6
+  return SeriesOf(2, "LoadCurve1") + repeat - 1;
 }
-inline constexpr int ProbeLoad = 2;         // the latest probe's load curve
-inline constexpr int ProbeRateProgram = 3;  // the latest probe's rate program
-inline constexpr int MAverage = 4;          // result curves, one point per probe
-inline constexpr int MHomogeneous = 5;
-inline constexpr int MLocal = 6;
-inline constexpr int MeasuredE = 7;
-inline constexpr int MeasuredA = 8;
-inline constexpr int Secant = 9;  // the latest probe's secant
+static_assert(LoadCurve(6) == SeriesOf(2, "LoadCurve6"), "the load curves are consecutive");
+inline constexpr int ProbeLoad = SeriesOf(2, "ProbeLoad");  // the latest probe's load curve
+inline constexpr int ProbeRateProgram = SeriesOf(2, "ProbeRateProgram");  // its rate program
+inline constexpr int MAverage = SeriesOf(2, "MAverage");  // result curves, one point per probe
+inline constexpr int MHomogeneous = SeriesOf(2, "MHomogeneous");
+inline constexpr int MLocal = SeriesOf(2, "MLocal");
+inline constexpr int MeasuredE = SeriesOf(2, "MeasuredE");
+inline constexpr int MeasuredA = SeriesOf(2, "MeasuredA");
+inline constexpr int Secant = SeriesOf(2, "Secant");  // the latest probe's secant
 }  // namespace Chart3Series
 
-namespace Chart4Series {                     // the diameter chart: y in mm
-inline constexpr int ThickestLimit = 0;      // thickest possible section under uniform strain
-inline constexpr int ThinnestLimit = 1;      // thinnest possible section under uniform strain
+// The diameter chart: y in mm.
+namespace Chart4Series {
+// The thickest and the thinnest possible section under uniform strain.
+inline constexpr int ThickestLimit = SeriesOf(3, "ThickestLimit");
+inline constexpr int ThinnestLimit = SeriesOf(3, "ThinnestLimit");
 inline constexpr int Thickest(int repeat) {  // the thickest section of repeat 1 .. 6
-  return 2 * repeat;
+  return SeriesOf(3, "Thickest1") + 2 * (repeat - 1);
 }
 inline constexpr int Thinnest(int repeat) {  // the thinnest section (the neck) of repeat 1 .. 6
-  return 2 * repeat + 1;
+  return SeriesOf(3, "Thinnest1") + 2 * (repeat - 1);
 }
+static_assert(Thickest(6) == SeriesOf(3, "Thickest6") && Thinnest(6) == SeriesOf(3, "Thinnest6"),
+              "the sections of the repeats alternate, thickest first");
 }  // namespace Chart4Series
 
 }  // namespace necksim

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "display/ChartStyle.h"
+#include "display/ChartTables.h"
 #include "display/Texts.h"
 
 namespace necksim {
@@ -51,9 +51,16 @@ std::optional<TAction::TOp> ActionOpFromName(std::string_view name) {
   return std::nullopt;
 }
 
+namespace {
+// One chart for each table, in table order.
+template <std::size_t... Index>
+std::array<TChart, ChartCount> MakeCharts(std::index_sequence<Index...>) {
+  return {TChart(ChartStyles()[Index])...};
+}
+}  // namespace
+
 TProgram::TProgram()
-    : Charts{TChart(ChartStyles()[0]), TChart(ChartStyles()[1]), TChart(ChartStyles()[2]),
-             TChart(ChartStyles()[3])},
+    : Charts(MakeCharts(std::make_index_sequence<ChartCount>())),
       Image1(440, 120),
       Image2(154, 205) {}
 

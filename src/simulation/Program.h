@@ -76,10 +76,10 @@ class TProgram {
   TRandomSource Random;
   TSpecimenProfile Profile;
   TRelaxationCurve Curve;
-  std::array<TChart, 4> Charts;  // Chart1 .. Chart4
-  TPicture Image1;               // the specimen picture, 440 x 120
-  TPicture Image2;               // the notice board, 154 x 205
-  TLabels Labels;                // Label1 .. Label5 on Chart3
+  std::array<TChart, ChartCount> Charts;  // Chart1 .. Chart4, as their tables
+  TPicture Image1;                        // the specimen picture, 440 x 120
+  TPicture Image2;                        // the notice board, 154 x 205
+  TLabels Labels;                         // Label1 .. Label5 on Chart3
   TMode Mode = TMode::None;
   std::vector<TPressRecord> Presses;
   std::vector<TAction> Actions;  // everything that changed the program since it was made

@@ -156,7 +156,7 @@ void TCommandTest::FocusStartsOnCloseAndFollowsTheControlOrder() {
     QCOMPARE(QApplication::focusWidget()->objectName(), expected->objectName());
     QCOMPARE(QApplication::focusWidget(), expected);
   }
-  for (int number = 1; number <= 4; ++number) {
+  for (int number = 1; number <= static_cast<int>(ChartCount); ++number) {
     QCOMPARE(form.Chart(number)->focusPolicy(), Qt::NoFocus);
     QCOMPARE(form.Chart(number)->PlotWidget()->focusPolicy(), Qt::NoFocus);
   }
@@ -287,15 +287,15 @@ void TCommandTest::CloseRequestStopsTheRunAndClosesTheWindow() {
 void TCommandTest::PressesSyncOnlyTheSeriesTheyChanged() {
   TShownForm shown;
   TForm1& form = *shown.Form;
-  std::array<std::uint64_t, 4> before{};
-  for (int number = 1; number <= 4; ++number)
+  std::array<std::uint64_t, ChartCount> before{};
+  for (int number = 1; number <= static_cast<int>(ChartCount); ++number)
     before[number - 1] = form.Chart(number)->RebuildCount();
   form.BitBtn2()->click();  // draws only the specimen picture
-  for (int number = 1; number <= 4; ++number)
+  for (int number = 1; number <= static_cast<int>(ChartCount); ++number)
     QCOMPARE(form.Chart(number)->RebuildCount(), before[number - 1]);
   form.BitBtn3()->click();  // empties and fills Chart1 series 0 to 4
   QCOMPARE(form.Chart(1)->RebuildCount(), before[0] + 5);
-  for (int number = 2; number <= 4; ++number)
+  for (int number = 2; number <= static_cast<int>(ChartCount); ++number)
     QCOMPARE(form.Chart(number)->RebuildCount(), before[number - 1]);
   for (int series = 0; series < 5; ++series) QVERIFY(form.Chart(1)->GraphPointCount(series) > 0);
 }
@@ -355,7 +355,7 @@ void TCommandTest::WindowRunIsTheBatchRun() {
     QCOMPARE(shownPress.Run->Repeats[k].LastCycle, batchPress.Run->Repeats[k].LastCycle);
     QCOMPARE(shownPress.Run->Repeats[k].StopMessage, batchPress.Run->Repeats[k].StopMessage);
   }
-  for (int number = 0; number < 4; ++number) {
+  for (int number = 0; number < static_cast<int>(ChartCount); ++number) {
     std::ostringstream shownCsv, batchCsv;
     WriteChartCsv(shown.Program->Charts[number], shownCsv);
     WriteChartCsv(batch.Charts[number], batchCsv);

@@ -17,7 +17,6 @@
 #include "app/GlyphButton.h"
 #include "app/PictureView.h"
 #include "io/ResultsTable.h"
-#include "io/SeriesTable.h"
 #include "io/StateWriter.h"
 #include "simulation/Commands.h"
 
@@ -38,7 +37,7 @@ void TExportTest::ChartCsvIsTheBatchCsvWithTheSeriesMeanings() {
   shown.Form->BitBtn3()->click();
   shown.Form->BitBtn4()->click();
   QTemporaryDir directory;
-  for (int number = 1; number <= 4; ++number) {
+  for (int number = 1; number <= static_cast<int>(ChartCount); ++number) {
     const TChart& chart = shown.Form->Chart(number)->Chart();
     const QString path = directory.filePath(QStringLiteral("Chart%1.csv").arg(number));
     QVERIFY(shown.Form->Chart(number)->ExportCsv(path));
@@ -46,11 +45,12 @@ void TExportTest::ChartCsvIsTheBatchCsvWithTheSeriesMeanings() {
     WriteChartCsv(chart, batch);
     QStringList expected = QString::fromStdString(batch.str()).split('\n', Qt::SkipEmptyParts);
     QStringList words(chart.SeriesCount());
-    for (const TSeriesMeaning& s : SeriesMeanings())
-      if (s.Chart == chart.Style().Name)
-        words[s.Series] = QString::fromStdString(CsvField(s.Name) + ',' + CsvField(s.XQuantity) +
-                                                 ',' + CsvField(s.XUnit) + ',' +
-                                                 CsvField(s.YQuantity) + ',' + CsvField(s.YUnit));
+    for (std::size_t index = 0; index < chart.Style().Series.size(); ++index) {
+      const TChartSeries& s = chart.Style().Series[index];
+      words[static_cast<qsizetype>(index)] = QString::fromStdString(
+          CsvField(s.Meaning) + ',' + CsvField(s.XQuantity) + ',' + CsvField(s.XUnit) + ',' +
+          CsvField(s.YQuantity) + ',' + CsvField(s.YUnit));
+    }
     for (int series = 0; series < chart.SeriesCount(); ++series)
       QVERIFY2(!words[series].isEmpty(), qPrintable(QString::number(series)));
     for (qsizetype row = 1; row < expected.size(); ++row)

@@ -15,7 +15,7 @@
 #include "app/ChartView.h"
 #include "app/GlyphButton.h"
 #include "app/Look.h"
-#include "display/ChartStyle.h"
+#include "display/ChartTables.h"
 #include "display/Texts.h"
 
 namespace necksim::testing {

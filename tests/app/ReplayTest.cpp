@@ -48,7 +48,7 @@ std::string WithoutProvenance(json state) {
 // The points every chart shows, series by series.
 std::vector<int> GraphPoints(const TForm1& form, const TProgram& program) {
   std::vector<int> points;
-  for (int number = 1; number <= 4; ++number)
+  for (int number = 1; number <= static_cast<int>(ChartCount); ++number)
     for (int series = 0; series < program.Charts[number - 1].SeriesCount(); ++series)
       points.push_back(form.Chart(number)->GraphPointCount(series));
   return points;

@@ -88,7 +88,7 @@ void TWindowToolsTest::ChartWindowFollowsAPressAndKeepsItsOwnZoom() {
 void TWindowToolsTest::ChartWindowsOpenFromTheFootTextAndCloseWithTheWindow() {
   TShownForm shown;
   TForm1& form = *shown.Form;
-  for (int number = 1; number <= 4; ++number) {
+  for (int number = 1; number <= static_cast<int>(ChartCount); ++number) {
     TChartView& chart = *form.Chart(number);
     const QRect foot = chart.FootRect();
     QVERIFY(!foot.isEmpty());

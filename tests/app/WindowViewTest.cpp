@@ -171,7 +171,8 @@ void TWindowViewTest::SyncShowsWhatChangedInTheProgram() {
   QCOMPARE(view.Form.Image1()->PaintedCount(), std::size_t{0});
   const auto rebuilds = [&] {
     std::uint64_t total = 0;
-    for (int number = 1; number <= 4; ++number) total += view.Form.Chart(number)->RebuildCount();
+    for (int number = 1; number <= static_cast<int>(ChartCount); ++number)
+      total += view.Form.Chart(number)->RebuildCount();
     return total;
   };
   const std::uint64_t before = rebuilds();

@@ -5,10 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "BatchTestSupport.h"
 #include "Version.h"
-#include "io/SeriesTable.h"
+#include "display/BoardCells.h"
+#include "display/ChartTables.h"
 
 namespace necksim {
 namespace {
@@ -49,7 +54,6 @@ TEST(TSeriesCsvTest, OneRowPerSeriesBesideTheChartFiles) {
   ASSERT_EQ(result.Status, 0) << result.Err;
   const std::string text = ReadWhole(dir / "series.csv");
   ASSERT_EQ(text.rfind("chart,series,name,x_quantity,x_unit,y_quantity,y_unit\r\n", 0), 0u);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 6 + 7 + 10 + 14);
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(text.begin(), text.end(), '\r'));
   EXPECT_NE(text.find("\r\nChart3,1,largest section load of repeat 1,"), std::string::npos);
   // A field with a comma is quoted.
@@ -59,20 +63,61 @@ TEST(TSeriesCsvTest, OneRowPerSeriesBesideTheChartFiles) {
   EXPECT_EQ(ReadWhole(dir / "Chart2.csv"), "series,x,y\n");
 }
 
-TEST(TSeriesCsvTest, TheTableCoversEverySeriesInOrder) {
-  const int counts[] = {6, 7, 10, 14};
+// The charts a run holds, as its state lists them, are the tables' charts with as many series
+// each, and series.csv has one row for each of them, chart by chart in index order.
+TEST(TSeriesCsvTest, TheTablesCoverEverySeriesOfTheState) {
+  TScratchDir dir;
+  const auto result =
+      RunBatchDriver({"--press", "heterogeneity", "--press", "curve", "--press", "execute",
+                      "--json", dir / "state.json", "--csv", dir.Path.string()});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const json state = json::parse(ReadWhole(dir / "state.json"));
+  std::vector<std::string> expected;  // "ChartN,index" of every series of the state
+  for (const auto& [name, series] : state["charts"].items()) {
+    ASSERT_TRUE(std::filesystem::exists(dir / (name + ".csv"))) << name;
+    for (std::size_t index = 0; index < series.size(); ++index)
+      expected.push_back(name + "," + std::to_string(index));
+  }
+  EXPECT_EQ(state["charts"].size(), ChartCount);
+  EXPECT_EQ(expected.size(), ChartSeriesCount);
+
+  std::vector<std::string> rows;  // the first two fields of series.csv's rows
+  std::istringstream lines(ReadWhole(dir / "series.csv"));
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    const std::size_t second = line.find(',', line.find(',') + 1);
+    rows.push_back(line.substr(0, second));
+    // The meaning and both quantities are never empty: ",," follows neither.
+    EXPECT_NE(line.substr(second, 2), ",,") << line;
+  }
+  // json's object keeps its keys sorted, which is also Chart1 .. Chart4's order.
+  EXPECT_EQ(rows, expected);
+
   std::size_t row = 0;
-  for (int chart = 0; chart < 4; ++chart)
-    for (int series = 0; series < counts[chart]; ++series, ++row) {
-      ASSERT_LT(row, SeriesMeanings().size());
-      const TSeriesMeaning& meaning = SeriesMeanings()[row];
-      EXPECT_EQ(meaning.Chart, "Chart" + std::to_string(chart + 1));
-      EXPECT_EQ(meaning.Series, series);
-      EXPECT_FALSE(meaning.Name.empty());
-      EXPECT_FALSE(meaning.XQuantity.empty());
-      EXPECT_FALSE(meaning.YQuantity.empty());
+  for (const TChartStyle& chart : ChartStyles())
+    for (const TChartSeries& series : chart.Series) {
+      ASSERT_LT(row, rows.size());
+      EXPECT_EQ(rows[row].rfind(std::string(chart.Name) + ",", 0), 0u) << rows[row];
+      EXPECT_FALSE(series.Meaning.empty() || series.XQuantity.empty() || series.YQuantity.empty())
+          << rows[row];
+      EXPECT_FALSE(series.Role.empty()) << rows[row];
+      ++row;
     }
-  EXPECT_EQ(row, SeriesMeanings().size());
+}
+
+// The help text and the parameter list count the value cells of the board's table.
+TEST(TSeriesCsvTest, TheValueCellsAreCountedFromTheirTable) {
+  const auto help = RunBatchDriver({"--help"});
+  EXPECT_NE(help.Out.find("list the " + std::to_string(BoardCells.size()) + " value cells"),
+            std::string::npos);
+  const auto list = RunBatchDriver({"--list-parameters=json"});
+  ASSERT_EQ(list.Status, 0) << list.Err;
+  const json cells = json::parse(list.Out);
+  EXPECT_EQ(cells["parameters"].size(), BoardCells.size());
+  const auto text = RunBatchDriver({"--list-parameters"});
+  EXPECT_EQ(text.Out.rfind("The " + std::to_string(BoardCells.size()) + " value cells", 0), 0u)
+      << text.Out.substr(0, 80);
 }
 
 }  // namespace

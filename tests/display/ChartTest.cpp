@@ -6,7 +6,7 @@
 #include <climits>
 #include <string>
 
-#include "display/ChartStyle.h"
+#include "display/ChartTables.h"
 #include "platform/CommandError.h"
 #include "support/ErrorText.h"
 

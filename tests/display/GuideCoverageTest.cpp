@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "display/BoardCells.h"
-#include "display/ChartStyle.h"
+#include "display/ChartTables.h"
 
 namespace necksim {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "display/Board.h"
 #include "display/Chart.h"
-#include "display/ChartStyle.h"
+#include "display/ChartTables.h"
 #include "model/RelaxationCurve.h"
 #include "platform/Arithmetic.h"
 #include "platform/CommandError.h"
