@@ -46,28 +46,23 @@ def in_thread(work):
 
 
 def test_other_threads_run_while_a_press_runs():
+    # A press that would run for minutes; only a stop request made while it runs ends it, and
+    # this thread can make one only if the press has released the interpreter lock.
     program = necksim.Program()
-    for name, value in SLOW.items():
+    for name, value in {**SLOW, "CycleLimit": 20_000_000}.items():
         program.set(name, value)
     program.press("heterogeneity")
     program.press("curve")
-    span = {}
-
-    def press():
-        span["start"] = time.monotonic()
-        program.press("execute")
-        span["end"] = time.monotonic()
-
-    thread = threading.Thread(target=press)
-    ticks = []
+    thread = threading.Thread(target=program.press, args=("execute",), daemon=True)
     thread.start()
-    while thread.is_alive():
-        ticks.append(time.monotonic())
-        time.sleep(0.001)
-    thread.join()
-    inside = [t for t in ticks if span["start"] + 0.05 < t < span["end"] - 0.05]
-    assert span["end"] - span["start"] > 0.2
-    assert len(inside) > 10, "the main thread did not run during the press"
+    # A request made before the press has begun has no effect on it, so it is repeated until the
+    # press ends; the bound is generous for a press that ends at its next cycle.
+    deadline = time.monotonic() + 120
+    while thread.is_alive() and time.monotonic() < deadline:
+        program.stop()
+        thread.join(timeout=0.01)
+    assert not thread.is_alive(), "the main thread did not run during the press"
+    assert program.presses[-1].run.repeats[-1].StopMessage == "Расчёт прерван пользователем"
 
 
 def test_one_program_from_two_threads_runs_one_press_at_a_time():
