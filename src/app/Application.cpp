@@ -64,9 +64,10 @@ std::string RenderPngImages(const TProgram& program, std::vector<TRenderedImage>
 
   // In the order of PngFileNames. A chart's grab holds what lies on it (Chart3's labels), as the
   // image its menu saves does.
-  QWidget* const widgets[] = {form.ClientArea(), form.Chart(1), form.Chart(2), form.Chart(3),
-                              form.Chart(4),     form.Image1(), form.Image2()};
-  static_assert(std::size(widgets) == 7);
+  std::vector<QWidget*> widgets{form.ClientArea()};
+  for (int number = 1; number <= static_cast<int>(ChartCount); ++number)
+    widgets.push_back(form.Chart(number));
+  widgets.insert(widgets.end(), {form.Image1(), form.Image2()});
   std::string problem;
   images.clear();
   for (std::size_t index = 0; index < PngFileNames.size(); ++index) {

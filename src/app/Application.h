@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Qt side of the executable: the window's event loop, and the PNG rendering the batch driver
-// uses (see cli/Renderer.h).
+// uses (see io/PngRenderer.h).
 
 #include <string>
 #include <vector>
 
-#include "cli/Renderer.h"
+#include "io/PngRenderer.h"
 
 namespace necksim {
 
@@ -17,7 +17,7 @@ int RunWindow(int argc, char** argv);
 
 // Renders window.png (the whole layout), Chart1.png .. Chart4.png, Image1.png and Image2.png of
 // `program` through the window's own views, without changing the program, as encoded PNG files
-// (see cli/Renderer.h). Starts a QApplication on the offscreen platform when there is none.
+// (see io/PngRenderer.h). Starts a QApplication on the offscreen platform when there is none.
 // Returns "" or what went wrong.
 std::string RenderPngImages(const TProgram& program, std::vector<TRenderedImage>& images);
 

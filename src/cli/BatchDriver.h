@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Renderer.h"
+#include "io/PngRenderer.h"
 
 namespace necksim {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/BatchOptions.h"
-#include "cli/Renderer.h"
 #include "io/AtomicFile.h"
+#include "io/PngRenderer.h"
 
 namespace necksim {
 
