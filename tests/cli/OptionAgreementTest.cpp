@@ -6,25 +6,35 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "cli/BatchOptions.h"
 
 namespace necksim {
 namespace {
 
-// The long options a text names at the start of a line (--help) or anywhere (the manual page,
-// where "\-" is a minus).
-std::set<std::string> LongOptions(std::string text, const std::regex& pattern) {
-  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+// The long options named right after one of the markers: "\n  " in --help, ".TP\n.B " (or
+// ".BI ", ".BR ") in the manual page, where "\-" is a minus. Scanned by hand: <regex> trips
+// g++ 12's false -Wmaybe-uninitialized in the sanitizer build under warnings as errors.
+std::set<std::string> LongOptions(std::string text, const std::vector<std::string>& markers) {
+  for (std::size_t at = 0; (at = text.find("\\-", at)) != std::string::npos;) text.erase(at, 1);
+  text.insert(0, "\n");
   std::set<std::string> names;
-  for (auto match = std::sregex_iterator(text.begin(), text.end(), pattern);
-       match != std::sregex_iterator(); ++match)
-    names.insert((*match)[1].str());
+  for (const std::string& marker : markers)
+    for (std::size_t at = 0; (at = text.find(marker, at)) != std::string::npos;) {
+      at += marker.size();
+      if (text.compare(at, 2, "--") != 0 || at + 2 >= text.size() || text[at + 2] < 'a' ||
+          text[at + 2] > 'z')
+        continue;
+      std::size_t stop = at + 2;
+      while (stop < text.size() && ((text[stop] >= 'a' && text[stop] <= 'z') || text[stop] == '-'))
+        ++stop;
+      names.insert(text.substr(at, stop - at));
+    }
   return names;
 }
 
@@ -36,8 +46,7 @@ std::set<std::string> ParserOptions() {
 }
 
 TEST(TOptionAgreementTest, TheParserAndHelpListTheSameOptions) {
-  const std::set<std::string> help =
-      LongOptions(BatchUsage(), std::regex(R"((?:^|\n)  (--[a-z][a-z-]*))"));
+  const std::set<std::string> help = LongOptions(BatchUsage(), {"\n  "});
   EXPECT_EQ(ParserOptions(), help);
 }
 
@@ -51,8 +60,7 @@ TEST(TOptionAgreementTest, TheParserAndTheManualPageListTheSameOptions) {
   const std::size_t begin = text.find("\n.SH OPTIONS");
   ASSERT_NE(begin, std::string::npos);
   const std::string options = text.substr(begin, text.find("\n.SH ", begin + 1) - begin);
-  const std::set<std::string> items =
-      LongOptions(options, std::regex(R"(\.TP\n\.B[IR]? (--[a-z][a-z-]*))"));
+  const std::set<std::string> items = LongOptions(options, {".TP\n.B ", ".TP\n.BI ", ".TP\n.BR "});
   EXPECT_EQ(ParserOptions(), items);
 }
 
