@@ -337,3 +337,34 @@ def test_swept_columns_take_their_cells_type_and_sort_by_number(grid, kind):
         assert list(table.sort_values(name)[name]) == expected
     else:
         assert list(table[name]) == [str(v) for v in values]
+
+
+def test_a_single_run_results_table_is_the_programs_results(necksim_executable, tmp_path):
+    # --results without --sweep: one point, the run of the same options, SweepId included.
+    path = tmp_path / "one.csv"
+    subprocess.run([necksim_executable, "--mode", "rate", "--set", "RepeatCount=2",
+                    "--set", "RateMultiplier=0.5", "--set", "CycleLimit=100000",
+                    "--set", "ElongationTarget=100", "--press", "heterogeneity", "--press",
+                    "curve", "--press", "execute", "--results", str(path)],
+                   check=True, capture_output=True)
+    program = necksim.Program()
+    program.mode = "rate"
+    for name, value in (("RepeatCount", 2), ("RateMultiplier", 0.5), ("CycleLimit", 100000),
+                        ("ElongationTarget", 100)):
+        program.set(name, value)
+    for command in ("heterogeneity", "curve", "execute"):
+        program.press(command)
+    ours = program.results()
+    batch = pd.read_csv(path, float_precision="round_trip", keep_default_na=False,
+                        na_values=[""])
+    assert list(batch.columns) == list(ours.columns) and len(batch) == 2
+    assert list(batch["StopCode"]) == ["neck_rate", "neck_rate"]
+    for name in ours.columns:
+        if ours[name].dtype == object:
+            assert list(batch[name].fillna("")) == list(ours[name].fillna("")), name
+        else:
+            np.testing.assert_array_equal(batch[name].to_numpy(dtype=float),
+                                          ours[name].to_numpy(dtype=float), err_msg=name)
+    metadata = json.loads((tmp_path / "one.csv-metadata.json").read_text())
+    assert metadata["necksim:design"]["kind"] == "single"
+    assert metadata["necksim:fixed"]["board"]["RateMultiplier"] == "0.5"

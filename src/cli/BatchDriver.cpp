@@ -18,6 +18,7 @@
 #include "cli/ParameterList.h"
 #include "cli/ProgressLine.h"
 #include "cli/Summary.h"
+#include "cli/SweepMetadata.h"
 #include "cli/SweepRunner.h"
 #include "display/BoardCells.h"
 #include "io/FdStream.h"
@@ -150,6 +151,8 @@ int RunSweepJob(TBatchOptions& options, std::ostream& err) {
     plan = MakeSweepPlan(options, options.DecimalSeparator.value_or(LocaleSeparator()),
                          AvailableProcessors());
     CheckOutputFileOrThrow(plan.ResultsPath);
+    if (HasMetadataSidecar(plan.ResultsPath))
+      CheckOutputFileOrThrow(ResultsMetadataPath(plan.ResultsPath));
     if (plan.PointDirectory) CheckOutputDirectoryOrThrow(*plan.PointDirectory, {});
     CheckBatchOutputs(options, false);
     // Only now that every check passed: the sweep writes into its point directory as it goes.

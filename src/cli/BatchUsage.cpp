@@ -58,7 +58,9 @@ starts with its defaults, the options are applied in the order given, then the o
                         typed just before the first --press; needs --press execute and --results
                           necksim --sweep 'Heterogeneity=20;46' --sweep 'LoadingRate=0.5:1.5:3' --press heterogeneity --press curve --press execute --results table.csv
   --results FILE        the sweep's table: FILE.csv (RFC 4180) or FILE.jsonl (JSON Lines), one row
-                        per repeat of each point's last Execute press, in grid order
+                        per repeat of each point's last Execute press, in grid order, described
+                        by FILE-metadata.json beside it; without --sweep, the single run's table
+                          necksim --press heterogeneity --press curve --press execute --results one.csv
                           necksim --mode rate --set RepeatCount=2 --sweep 'Heterogeneity=0:60:4' --press profile --press curve --press execute --results table.jsonl
   --jobs N              run N points at a time (default: the processors this process may use)
                           necksim --jobs 2 --sweep 'LoadingRate=0.5;1.1' --press profile --press curve --press execute --results table.csv

@@ -10,6 +10,7 @@
 
 #include "cli/ExitStatus.h"
 #include "cli/ResultsFile.h"
+#include "cli/SweepMetadata.h"
 #include "cli/WholeNumber.h"
 #include "io/OutputPath.h"
 #include "io/ResultsTable.h"
@@ -257,6 +258,22 @@ int MergeResultsFiles(const std::string& output, const std::vector<std::string>&
     if (!file.Good() || !file.Publish()) {
       err << "necksim: " << CannotWrite(output, file.Error()) << '\n';
       return ExitStatus({.OutputFailed = true});
+    }
+    if (HasMetadataSidecar(output)) {
+      std::vector<std::string> names;
+      if (*format == TResultsFormat::Csv) {
+        names = static_cast<const TCsvReader&>(*sources.front().Reader).Header;
+      } else {
+        const auto row = nlohmann::ordered_json::parse(identity->Text, nullptr, false);
+        if (row.is_object())
+          for (const auto& item : row.items()) names.push_back(item.key());
+      }
+      if (const std::string problem =
+              WriteMergedMetadata(output, inputs, names, identity->SweepId, identity->SweepPoints);
+          !problem.empty()) {
+        err << "necksim: " << problem << '\n';
+        return ExitStatus({.OutputFailed = true});
+      }
     }
   } catch (const TRefusal& refusal) {
     err << "necksim: --merge-results: " << refusal.what() << '\n';

@@ -12,18 +12,21 @@
 namespace necksim {
 
 TSweepPlan MakeSweepPlan(const TBatchOptions& options, char separator, int processors) {
-  if (options.Sweeps.empty())
-    throw std::invalid_argument(
-        "--results, --jobs, --shard, --point-dir and --point-outputs go with --sweep");
+  // --results without --sweep is a study of one point: the single run, as a results table.
+  if (options.Sweeps.empty() &&
+      (options.Jobs || options.Shard || options.PointDirectory || options.PointOutputs))
+    throw std::invalid_argument("--jobs, --shard, --point-dir and --point-outputs go with --sweep");
   if (!options.ResultsPath)
     throw std::invalid_argument("--sweep needs --results FILE.csv or FILE.jsonl");
   if (options.JsonPath || options.CsvDirectory || options.PngDirectory)
     throw std::invalid_argument(
-        "--json, --csv and --png do not go with --sweep (each point's state: --point-dir DIR)");
-  if (options.Summary) throw std::invalid_argument("--summary does not go with --sweep");
+        "--json, --csv and --png do not go with --sweep or --results (each point's state: "
+        "--point-dir DIR)");
+  if (options.Summary)
+    throw std::invalid_argument("--summary does not go with --sweep or --results");
   if (options.SaveRunPath)
     throw std::invalid_argument(
-        "--save-run does not go with --sweep (each point's state: --point-dir DIR)");
+        "--save-run does not go with --sweep or --results (each point's state: --point-dir DIR)");
   if (options.PointOutputs && !options.PointDirectory)
     throw std::invalid_argument("--point-outputs goes with --point-dir");
 
@@ -78,6 +81,7 @@ TSweepPlan MakeSweepPlan(const TBatchOptions& options, char separator, int proce
     }
   }
   plan.SweepId = MakeStudyId(*plan.Design, plan.Script, NECKSIM_VERSION);
+  plan.Arguments = options.Arguments;
   return plan;
 }
 

@@ -26,6 +26,7 @@ struct TSweepPlan {
   std::optional<std::string> PointDirectory;
   bool PointJson = true, PointCsv = false;
   std::string SweepId;
+  std::vector<std::string> Arguments;  // the command line, for the table's metadata
 
   // The points this run computes (those with index = Shard.Index mod Shard.Count).
   std::int64_t ShardPoints() const { return Shard.Points(Design->PointCount()); }

@@ -9,6 +9,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ProgressLine.h"
 #include "cli/ResultsFile.h"
+#include "cli/SweepMetadata.h"
 #include "cli/SweepSignals.h"
 #include "io/OutputPath.h"
 #include "io/StateWriter.h"
@@ -163,6 +164,12 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
     tally.OutputFailed = true;
     tally.OutputProblem = CannotWrite(plan.ResultsPath, results.Error());
   }
+  // The sidecar describes the table as written (an incomplete one too).
+  if (!tally.OutputFailed && HasMetadataSidecar(plan.ResultsPath))
+    if (std::string problem = WriteSweepMetadata(plan); !problem.empty()) {
+      tally.OutputFailed = true;
+      if (tally.OutputProblem.empty()) tally.OutputProblem = std::move(problem);
+    }
   if (!tally.OutputProblem.empty()) err << "necksim: " << tally.OutputProblem << '\n';
   if (!tally.Fatal.empty()) err << "necksim: " << tally.Fatal << '\n';
   err << "necksim: sweep "

@@ -61,7 +61,7 @@ fi
 }
 [ -e "$main/usr/share/man/man1/necksim.1.gz" ] || { echo "FAILED: no man page" >&2; failed=1; }
 # The guide points to the schemas and the example scripts in the installed documentation.
-for schema in necksim-state-1 necksim-run-1 necksim-results-1; do
+for schema in necksim-state-1 necksim-run-1 necksim-results-1 necksim-results-metadata-1; do
   [ -e "$main/usr/share/doc/necksim/schema/$schema.schema.json" ] ||
     { echo "FAILED: necksim has no /usr/share/doc/necksim/schema/$schema.schema.json" >&2; failed=1; }
 done

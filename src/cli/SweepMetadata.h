@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The metadata sidecar of a sweep's results table (see io/ResultsMetadata.h): what the plan says
+// of the command line, the fixed settings and the design.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/SweepPlan.h"
+#include "io/ResultsMetadata.h"
+
+namespace necksim {
+
+// The metadata of the table the plan writes, created now. The fixed board is the board after the
+// options before the point's values, applied to a fresh program (the files loaded as the plan
+// read them); nothing is pressed.
+TResultsMetadata SweepMetadata(const TSweepPlan& plan);
+
+// Whether the table at `path` gets a sidecar: a regular file or one yet to be made, not a device
+// or a pipe (--results /dev/stdout).
+bool HasMetadataSidecar(const std::string& path);
+
+// Writes the plan's sidecar, FILE-metadata.json beside the table, atomically; "" or the error
+// line's text.
+std::string WriteSweepMetadata(const TSweepPlan& plan);
+
+// The sidecar of a merged table `output` whose columns are `names`: the first input's sidecar
+// with the merge's url, time, command line and inputs and the whole grid as its shard, or, where
+// no input has one, the columns alone. "" or the error line's text.
+std::string WriteMergedMetadata(const std::string& output, const std::vector<std::string>& inputs,
+                                const std::vector<std::string>& names, const std::string& sweepId,
+                                std::int64_t points);
+
+}  // namespace necksim
