@@ -20,6 +20,16 @@ namespace {
 // Beside the charts' files when the program is in the rate mode.
 constexpr const char* RateSensitivityCsv = "rate_sensitivity.csv";
 
+// A study point's tables lead with its index, so that the points' files can be joined.
+TTable WithPointColumn(TTable table, std::optional<std::int64_t> point) {
+  if (!point) return table;
+  const std::size_t rows = table.empty() ? 0 : table.front().Values.size();
+  table.insert(table.begin(),
+               TTableColumn{"point", "", true,
+                            std::vector<std::optional<double>>(rows, static_cast<double>(*point))});
+  return table;
+}
+
 void Check(int error, const std::string& path) {
   if (error != 0) throw std::invalid_argument(CannotWrite(path, error));
 }
@@ -42,18 +52,18 @@ void CheckOutputDirectoryOrThrow(const std::string& directory,
   Check(error, failed);
 }
 
-std::vector<TOutputFile> ChartCsvFiles(const TProgram& program) {
+std::vector<TOutputFile> ChartCsvFiles(const TProgram& program, std::optional<std::int64_t> point) {
   std::vector<TOutputFile> files;
   for (const TChart& chart : program.Charts)
     files.push_back({std::string(chart.Style().Name) + ".csv",
                      [&chart](std::ostream& stream) { WriteChartCsv(chart, stream); }});
   files.push_back({"series.csv", [](std::ostream& stream) { WriteSeriesCsv(stream); }});
-  files.push_back({"stress_strain.csv", [&program](std::ostream& stream) {
-                     WriteTableCsv(StressStrainTable(program), stream);
+  files.push_back({"stress_strain.csv", [&program, point](std::ostream& stream) {
+                     WriteTableCsv(WithPointColumn(StressStrainTable(program), point), stream);
                    }});
   if (program.Mode == TMode::RateSeries)
-    files.push_back({RateSensitivityCsv, [&program](std::ostream& stream) {
-                       WriteTableCsv(RateSensitivityTable(program), stream);
+    files.push_back({RateSensitivityCsv, [&program, point](std::ostream& stream) {
+                       WriteTableCsv(WithPointColumn(RateSensitivityTable(program), point), stream);
                      }});
   return files;
 }

@@ -3,7 +3,9 @@
 // The batch driver's file outputs (--json, --save-run, --csv, --png): checked before anything runs,
 // written atomically after the run (see io/AtomicFile.h).
 
+#include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,11 @@ void CheckOutputDirectoryOrThrow(const std::string& directory,
                                  const std::vector<std::string>& names);
 
 // The files --csv writes: Chart1.csv .. Chart4.csv of `program`, series.csv, stress_strain.csv
-// and, in the rate mode, rate_sensitivity.csv (a sweep's point directories hold the same). The
-// writers refer to `program`, which must outlive them.
-std::vector<TOutputFile> ChartCsvFiles(const TProgram& program);
+// and, in the rate mode, rate_sensitivity.csv (a sweep's point directories hold the same, the two
+// tables with a first column `point` holding `point`). The writers refer to `program`, which
+// must outlive them.
+std::vector<TOutputFile> ChartCsvFiles(const TProgram& program,
+                                       std::optional<std::int64_t> point = std::nullopt);
 
 // Writes every output asked; "-" as the JSON goes to `out`. One line on `err` for each file that
 // could not be written; after a failure the other outputs are still attempted. True when every

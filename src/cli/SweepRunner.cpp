@@ -40,7 +40,7 @@ std::string WritePointFiles(const TSweepPlan& plan, std::int64_t point, const TP
   }
   if (plan.PointCsv) {
     const std::vector<TWriteFailure> failures =
-        WriteDirectoryFiles((directory / name).string(), ChartCsvFiles(program));
+        WriteDirectoryFiles((directory / name).string(), ChartCsvFiles(program, point));
     if (!failures.empty()) return CannotWrite(failures.front().Path, failures.front().Error);
   }
   return {};

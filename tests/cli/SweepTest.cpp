@@ -382,6 +382,12 @@ TEST_F(TSweepTest, PointDirectoryHoldsEachPointsStateAndCharts) {
     EXPECT_TRUE(fs::exists(points + "/point-0000000/" + chart + ".csv")) << chart;
   EXPECT_TRUE(fs::exists(points + "/point-0000000.json"));
   EXPECT_TRUE(fs::exists(points + "/point-0000000/series.csv"));  // as --csv writes them
+  // The stress–strain curves lead with the point's index, so that the points' files join.
+  const std::string curves = Read(points + "/point-0000001/stress_strain.csv");
+  EXPECT_EQ(curves.substr(0, curves.find('\n')),
+            "point,repeat,Cycle,EngineeringStrain,TrueStrain,EngineeringStress_MPa,"
+            "TrueStress_MPa,Load_kG,Load_N,NeckDiameter_mm");
+  EXPECT_EQ(curves.substr(curves.find('\n') + 1, 4), "1,1,");
   // Nothing else is left behind (no temporaries).
   EXPECT_EQ(std::distance(fs::directory_iterator(points), fs::directory_iterator()), 4);
 }
