@@ -68,7 +68,7 @@ def typed_text(value, address, decimal_separator="."):
     into an integer cell as its digits). A bool is a TypeError, a float that is not finite a
     ValueError."""
     if isinstance(value, str):
-        return value
+        return checked_text(value)
     if isinstance(value, bool) or type(value).__name__ == "bool_":
         raise TypeError(f"a board value is a text or a number, not the bool {value!r}")
     if isinstance(value, numbers.Integral):
@@ -81,6 +81,26 @@ def typed_text(value, address, decimal_separator="."):
             return str(int(number))
         return _necksim.shortest_double(number).replace(".", decimal_separator)
     raise TypeError(f"a board value is a text or a number, not {type(value).__name__}")
+
+
+def checked_text(text):
+    """``text`` when it can be typed into the board, which keeps UTF-8: a str holding a lone
+    surrogate (``"\\udcff"``, as os.fsdecode makes of a byte that is not UTF-8) is a ValueError, as
+    ``--set`` refuses such a text."""
+    try:
+        text.encode("utf-8")
+    except UnicodeEncodeError as error:
+        raise ValueError(f"the text is not valid UTF-8 (a lone surrogate "
+                         f"{text[error.start]!r} at index {error.start})") from None
+    return text
+
+
+def _integer(value, what):
+    """``value`` as an int: an int (not a bool) else TypeError, checked before anything is handed
+    to the compiled module, whose C ints would refuse 2**70 with a message of its own."""
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"{what} is an int, not {type(value).__name__}")
+    return int(value)
 
 
 def mode_index(mode):
@@ -124,6 +144,8 @@ class Program:
     def __init__(self, decimal_separator="."):
         if not isinstance(decimal_separator, str):
             raise TypeError("decimal_separator is '.' or ','")
+        if decimal_separator not in (".", ","):
+            raise ValueError(f"decimal_separator is '.' or ',', not {decimal_separator!r}")
         self._core = _necksim.Program(decimal_separator)
         # The calls that made this program, as Python text: a saved state's command_line.
         self._calls = [f"Program(decimal_separator={decimal_separator!r})"]
@@ -151,7 +173,10 @@ class Program:
     def get(self, cell):
         """The text in a board cell (a parameter name or a (column, row) pair, column 0 to 4)."""
         if isinstance(cell, tuple) and len(cell) == 2 and cell[0] == 0:
-            return self._core.cell(0, int(cell[1]))
+            row = _integer(cell[1], "a board row")
+            if not 0 <= row < BOARD_ROWS:
+                raise ValueError(f"row {row} is outside rows 0 to {BOARD_ROWS - 1}")
+            return self._core.cell(0, row)
         return self._core.cell(*cell_address(cell))
 
     def load(self, path):
@@ -163,7 +188,8 @@ class Program:
         path = os.fspath(path)
         if not os.path.exists(path):
             raise FileNotFoundError(errno.ENOENT, os.strerror(errno.ENOENT), path)
-        self._core.load(path)
+        # As bytes: a name that is not UTF-8 arrives as os.fsdecode made it, surrogates and all.
+        self._core.load(os.fsencode(path))
         self._calls.append(f"load({path!r})")
 
     @property
@@ -282,7 +308,12 @@ class Program:
         load curve of repeat index, x elongation (the first 1 % stretched thirty times, minus
         0.01), y load in kG; Chart2 and Chart4: the specimen's diameter curves in mm along its
         sections. An unknown chart raises KeyError, a series it does not have IndexError."""
-        return self._core.series(self._chart_index(chart), int(index))
+        chart_index = self._chart_index(chart)
+        index = _integer(index, "a series index")
+        count = self._core.series_count(chart_index)
+        if not 0 <= index < count:
+            raise IndexError(f"{chart} has no series {index} (0 to {count - 1})")
+        return self._core.series(chart_index, index)
 
     @staticmethod
     def _chart_index(chart):
@@ -317,12 +348,12 @@ class Program:
         """Writes the JSON state to ``path`` (complete or not at all: written beside it and
         renamed), its ``command_line`` the calls that made this program (see ``state_json``).
         Raises OSError."""
-        self._core.save(os.fspath(path), self._calls)
+        self._core.save(os.fsencode(path), self._calls)
 
     def save_run(self, path):
         """Writes the value cells and the mode as a run file (``necksim-run/1``), as
         ``--save-run`` does; ``load`` reads it back. Raises OSError."""
-        self._core.save_run(os.fspath(path))
+        self._core.save_run(os.fsencode(path))
 
     def __repr__(self):
         return (f"<necksim.Program mode={self.mode!r} presses={self._core.press_count()} "

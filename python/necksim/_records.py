@@ -4,6 +4,12 @@
 import json
 
 
+def _rebuild(kind, fields):
+    record = object.__new__(kind)
+    object.__setattr__(record, "_fields", fields)
+    return record
+
+
 class Record:
     """A record with the JSON state's field names as attributes (``record.Elongation``).
 
@@ -16,6 +22,10 @@ class Record:
         object.__setattr__(self, "_fields", dict(fields))
 
     def __getattr__(self, name):
+        # Only called when normal lookup failed; "_fields" itself missing means a record being
+        # rebuilt by copy or pickle, which must not look the name up in itself again.
+        if name.startswith("_"):
+            raise AttributeError(name)
         try:
             return self._fields[name]
         except KeyError:
@@ -25,6 +35,11 @@ class Record:
 
     def __setattr__(self, name, value):
         raise AttributeError(f"{type(self).__name__} is read-only")
+
+    def __reduce__(self):
+        # Records are read-only: a copy may share the fields, a pickle rebuilds them as they are
+        # (without __init__, whose arguments differ between the record types).
+        return (_rebuild, (type(self), self._fields))
 
     def __eq__(self, other):
         return type(self) is type(other) and self.as_dict() == other.as_dict()

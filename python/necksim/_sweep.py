@@ -189,11 +189,17 @@ def results_frame(columns, rows):
     return frame_of(columns, data)
 
 
+# The compiled module takes a C int.
+_JOBS_MAX = 2**31 - 1
+
+
 def _local(plan, jobs, progress):
     if jobs is None:
         jobs = len(os.sched_getaffinity(0))
     if not isinstance(jobs, int) or isinstance(jobs, bool) or jobs < 1:
         raise ValueError(f"jobs must be at least 1, not {jobs}")
+    if jobs > _JOBS_MAX:
+        raise ValueError(f"jobs must be at most {_JOBS_MAX}, not {jobs}")
     return run_points(plan, 0, plan.points, jobs, progress)
 
 

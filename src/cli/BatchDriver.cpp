@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include "Version.h"
@@ -27,6 +29,7 @@
 #include "io/ParameterFile.h"
 #include "io/PngRenderer.h"
 #include "io/TerminalText.h"
+#include "platform/CommandError.h"
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
 #include "study/Action.h"
@@ -123,19 +126,40 @@ void ReportPressFailure(const TProgram& program, TCommand command, std::ostream&
   err << '\n';
 }
 
+// The actions of a run: those performed so far (the one being performed included) of all.
+struct TActionCount {
+  std::size_t Done = 0;
+  std::size_t Total = 0;
+};
+
+// Memory ran out while the actions ran: the rest is not run and what completed is written, as
+// after Ctrl+C. Running on would only fail the same way, one line each.
+struct TRanOutOfMemory {};
+
+void ReportOutOfMemory(std::ostream& err, std::string_view where, const TActionCount& count) {
+  err << "necksim: " << where << "out of memory at action " << std::max<std::size_t>(count.Done, 1)
+      << " of " << count.Total << "; the rest is not run, the outputs hold what completed\n";
+}
+
 // Runs `actions` in order on the progress line's host until SIGINT; true when a press failed.
+// Throws TRanOutOfMemory, its line written, after a press that ran out of memory (its record
+// says so).
 bool RunActions(TProgram& program, const std::vector<TProgramAction>& actions,
-                TCommandProgress& progress, std::ostream& err) {
+                TCommandProgress& progress, std::ostream& err, TActionCount& count) {
   bool failed = false;
   for (const TProgramAction& action : actions) {
     if (InterruptRequested()) break;  // what ran so far is still written
+    ++count.Done;
     const bool pressFailed = ApplyAction(program, action, progress);
     const std::optional<TCommand> command = PressedCommand(action);
     if (command) progress.Erase();
-    if (pressFailed) {
-      failed = true;
-      ReportPressFailure(program, *command, err);
+    if (!pressFailed) continue;
+    failed = true;
+    if (program.Presses.back().Error == MessageBoxText(Messages::OutOfMemory)) {
+      ReportOutOfMemory(err, std::string(CommandName(*command)) + ": ", count);
+      throw TRanOutOfMemory{};
     }
+    ReportPressFailure(program, *command, err);
   }
   return failed;
 }
@@ -187,19 +211,36 @@ int RunProgramJob(TBatchOptions& options, std::ostream& out, std::ostream& err,
   auto program = MakePointProgram(separator);
   {
     TCommandProgress progress;
-    if (replayed) {
-      std::vector<TProgramAction> recorded;
-      recorded.reserve(replayed->Actions.size());
-      for (const TAction& record : replayed->Actions) recorded.push_back(ActionOfRecord(record));
-      if (RunActions(*program, recorded, progress, err)) outcome.PressFailed = true;
+    TActionCount count{0, (replayed ? replayed->Actions.size() : 0) + options.Actions.size()};
+    try {
+      if (replayed) {
+        std::vector<TProgramAction> recorded;
+        recorded.reserve(replayed->Actions.size());
+        for (const TAction& record : replayed->Actions) recorded.push_back(ActionOfRecord(record));
+        if (RunActions(*program, recorded, progress, err, count)) outcome.PressFailed = true;
+      }
+      if (RunActions(*program, options.Actions, progress, err, count)) outcome.PressFailed = true;
+    } catch (const TRanOutOfMemory&) {
+      outcome.PressFailed = true;
+    } catch (const std::bad_alloc&) {
+      // Between two presses: the records of what completed are whole.
+      progress.Erase();
+      ReportOutOfMemory(err, "", count);
+      outcome.PressFailed = true;
     }
-    if (RunActions(*program, options.Actions, progress, err)) outcome.PressFailed = true;
   }
 
   BeginOutputPhase();
-  if (!WriteBatchOutputs(options, *program, out, err, renderer)) outcome.OutputFailed = true;
-  // With the JSON on standard output the summary goes to standard error, out of its way.
-  if (options.Summary) WriteSummary(*program, options.JsonPath == "-" ? err : out);
+  try {
+    if (!WriteBatchOutputs(options, *program, out, err, renderer)) outcome.OutputFailed = true;
+    // With the JSON on standard output the summary goes to standard error, out of its way.
+    if (options.Summary) WriteSummary(*program, options.JsonPath == "-" ? err : out);
+  } catch (const std::bad_alloc&) {
+    // The output being written removed its temporary on the way out; those written stay.
+    outcome.OutputFailed = true;
+    err << "necksim: out of memory writing the outputs; an output not written is left as it "
+           "was\n";
+  }
   return FinishOut(out, err, outcome);
 }
 }  // namespace
@@ -234,11 +275,17 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
 }
 
 int RunBatch(int argc, char** argv, TPngRenderer renderer) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
   std::ios::sync_with_stdio(false);
   InstallOutputSignalHandlers();
-  TFdOStream out(STDOUT_FILENO);
-  return RunBatch(arguments, out, std::cerr, renderer);
+  try {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    TFdOStream out(STDOUT_FILENO);
+    return RunBatch(arguments, out, std::cerr, renderer);
+  } catch (const std::bad_alloc&) {
+    // Anywhere else (the options, a sweep's own bookkeeping): nothing was written.
+    std::cerr << "necksim: out of memory; no output was written\n";
+    return ExitOutputError;
+  }
 }
 
 }  // namespace necksim

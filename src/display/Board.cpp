@@ -73,7 +73,7 @@ std::int32_t TBoard::ReadInteger(int column, int row) const {
   try {
     return TextToInteger(Cell(column, row));
   } catch (const TCommandError& error) {
-    throw TCommandError(error.what(), TErrorCell{column, row});
+    throw TCommandError(error.Message(), TErrorCell{column, row});
   }
 }
 
@@ -81,7 +81,7 @@ double TBoard::ReadReal(int column, int row) const {
   try {
     return TextToReal(Cell(column, row), Separator);
   } catch (const TCommandError& error) {
-    throw TCommandError(error.what(), TErrorCell{column, row});
+    throw TCommandError(error.Message(), TErrorCell{column, row});
   }
 }
 

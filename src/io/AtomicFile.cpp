@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 
 #include "io/FdStream.h"
@@ -35,6 +36,17 @@ unsigned long long NextRandom() {
   state ^= state << 25;
   state ^= state >> 27;
   return state * 2685821657736338717ULL;
+}
+
+// N for /proc/self/fd/N or /proc/PID/fd/N of this process, else -1.
+int OwnDescriptor(const std::string& path) {
+  const std::string self = "/proc/self/fd/", own = "/proc/" + std::to_string(::getpid()) + "/fd/";
+  std::string_view number;
+  for (const std::string& prefix : {self, own})
+    if (path.starts_with(prefix)) number = std::string_view(path).substr(prefix.size());
+  int fd = -1;
+  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), fd);
+  return number.empty() || error != std::errc() || end != number.data() + number.size() ? -1 : fd;
 }
 
 int CloseChecked(int fd) {
@@ -94,7 +106,14 @@ int ResolveDestination(const std::string& path, std::string& resolved) {
     }
     const fs::path link = fs::read_symlink(current, error);
     if (error) return error.value();
-    current = link.is_absolute() ? link : current.parent_path() / link;
+    const fs::path next = link.is_absolute() ? link : current.parent_path() / link;
+    // A link of /proc/PID/fd to a pipe or socket names no file ("pipe:[1234]") yet opens: the
+    // kernel's own link, written through as it is (/dev/stdout of a pipeline ends here).
+    if (!fs::exists(fs::symlink_status(next, error)) && fs::exists(fs::status(current, error))) {
+      resolved = current.string();
+      return 0;
+    }
+    current = next;
   }
   return ELOOP;
 }
@@ -120,7 +139,10 @@ bool TAtomicFile::Open() {
   if (exists && S_ISDIR(existing.st_mode)) return Fail(EISDIR);
   if (exists && !S_ISREG(existing.st_mode)) {
     Direct = true;
-    Fd = ::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    const int own = OwnDescriptor(Target);
+    // Our own descriptor is written to as it is: a socket cannot be opened again by name.
+    Fd = own >= 0 ? ::fcntl(own, F_DUPFD_CLOEXEC, 0)
+                  : ::open(Target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (Fd < 0) return Fail(errno);
   } else {
     Fd = CreateTemporary(Target, Temporary, Slot);

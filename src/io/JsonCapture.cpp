@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "io/JsonCapture.h"
 
+#include <iterator>
+#include <new>
 #include <stdexcept>
 #include <vector>
+
+#include "io/TerminalText.h"
 
 namespace necksim {
 
@@ -45,6 +49,12 @@ class TCaptureHandler final : public nlohmann::json_sax<json> {
     std::string text = error.what();
     // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without its tag.
     if (const auto tag = text.find("] "); tag != std::string::npos) text.erase(0, tag + 2);
+    // "... last read: '<token>'" or "number overflow parsing '<token>'": a token may be megabytes.
+    const auto open = text.find('\''), close = text.rfind('\'');
+    if (open != std::string::npos && close > open)
+      text = text.substr(0, open) +
+             QuoteText(std::string_view(text).substr(open + 1, close - open - 1)) +
+             text.substr(close + 1);
     throw std::runtime_error(text);
   }
 
@@ -65,6 +75,8 @@ class TCaptureHandler final : public nlohmann::json_sax<json> {
   }
 
   bool Open(json container) {
+    if (Depth >= MaxJsonDepth)
+      throw TJsonTooDeep("nested deeper than " + std::to_string(MaxJsonDepth) + " levels");
     if (Depth == 0) {
       if (!container.is_object()) throw std::runtime_error("the top level is not an object");
       SawTopObject = true;
@@ -114,10 +126,31 @@ class TCaptureHandler final : public nlohmann::json_sax<json> {
 
 TCapturedObject CaptureTopLevel(std::istream& in, const TKeepField& keep) {
   TCapturedObject result;
-  TCaptureHandler handler(result, keep);
-  json::sax_parse(in, &handler, json::input_format_t::json, true);
-  if (!handler.TopIsObject()) throw std::runtime_error("the top level is not an object");
+  try {
+    TCaptureHandler handler(result, keep);
+    json::sax_parse(in, &handler, json::input_format_t::json, true);
+    if (!handler.TopIsObject()) throw std::runtime_error("the top level is not an object");
+  } catch (const std::bad_alloc&) {
+    Dismantle(result);
+    throw;
+  }
   return result;
+}
+
+void Dismantle(TCapturedObject& object) noexcept {
+  for (auto& [key, value] : object.Fields) {
+    // Each step erases the last leaf (a scalar or an empty container, freed without allocating)
+    // of the innermost last container: at most MaxJsonDepth steps down per value freed.
+    while (value.is_structured() && !value.empty()) {
+      json* parent = &value;
+      while (parent->back().is_structured() && !parent->back().empty()) parent = &parent->back();
+      if (parent->is_array())
+        parent->erase(parent->size() - 1);
+      else
+        parent->erase(std::prev(parent->end()));
+    }
+  }
+  object.Fields.clear();
 }
 
 }  // namespace necksim

@@ -10,9 +10,21 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace necksim {
+
+// The deepest nesting of objects and arrays read, the top-level object counting as one. A state
+// nests 7 levels; the limit keeps a hostile file from exhausting the stack of whatever walks the
+// kept values later (the JSON library copies, compares and prints them recursively).
+inline constexpr int MaxJsonDepth = 64;
+
+// Thrown for a file nested deeper than MaxJsonDepth.
+class TJsonTooDeep : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 struct TCapturedObject {
   std::map<std::string, nlohmann::json> Fields;  // the kept fields
@@ -24,8 +36,13 @@ struct TCapturedObject {
 using TKeepField = std::function<bool(const std::string& key)>;
 
 // Throws std::runtime_error with a one-line description of the first syntax error (line and
-// column, as the parser reports them), of ill-formed UTF-8, or of a top level that is not an
-// object.
+// column, as the parser reports them, the text it quotes cut to a few hundred characters), of
+// ill-formed UTF-8, or of a top level that is not an object; TJsonTooDeep past MaxJsonDepth.
 TCapturedObject CaptureTopLevel(std::istream& in, const TKeepField& keep);
+
+// Frees the kept values one scalar at a time. The JSON library's own destructor first allocates a
+// stack as long as the largest container, which throws (and so terminates) once memory has run
+// out; this allocates nothing. CaptureTopLevel does it itself before passing std::bad_alloc on.
+void Dismantle(TCapturedObject& object) noexcept;
 
 }  // namespace necksim

@@ -6,10 +6,13 @@
 #include <fstream>
 #include <initializer_list>
 #include <limits>
+#include <new>
+#include <optional>
 #include <sstream>
 
 #include "display/Board.h"
 #include "io/JsonCapture.h"
+#include "io/TerminalText.h"
 #include "io/Utf8.h"
 #include "platform/CommandError.h"
 #include "platform/TextConversion.h"
@@ -30,6 +33,30 @@ const std::set<std::string> StateFields{"format", "decimal_separator", "mode", "
   throw TFileError("'" + name + "': " + problem);
 }
 
+// A value as an error quotes it: a scalar as its JSON text, cut to a few hundred characters; a
+// container by its kind (printing one would walk it recursively).
+std::string ValueText(const json& value) {
+  if (value.is_array()) return "an array";
+  if (value.is_object()) return "an object";
+  return BoundedText(value.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+// An integer field's value when it is an integer from `lo` to `hi`. Checked before narrowing: a
+// JSON integer may be anything from -2^63 to 2^64 - 1.
+std::optional<int> IntegerIn(const json& value, int lo, int hi) {
+  std::int64_t number = 0;
+  if (value.is_number_unsigned()) {
+    if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(hi)) return std::nullopt;
+    number = static_cast<std::int64_t>(value.get<std::uint64_t>());
+  } else if (value.is_number_integer()) {
+    number = value.get<std::int64_t>();
+  } else {
+    return std::nullopt;
+  }
+  if (number < lo || number > hi) return std::nullopt;
+  return static_cast<int>(number);
+}
+
 char SeparatorOf(const TCapturedObject& file, const std::string& name) {
   const auto found = file.Fields.find("decimal_separator");
   if (found == file.Fields.end()) return '.';
@@ -42,17 +69,16 @@ char SeparatorOf(const TCapturedObject& file, const std::string& name) {
 TParameterFile ReadRun(const TCapturedObject& file, const std::string& name) {
   for (const std::string& key : file.Keys)
     if (!RunFields.contains(key))
-      Fail(name, "unknown field '" + key + "' (a run file has format, necksim_version, " +
-                     "decimal_separator, mode, parameters)");
+      Fail(name, "unknown field " + QuoteText(key) +
+                     " (a run file has format, necksim_version, decimal_separator, mode, " +
+                     "parameters)");
   TParameterFile result;
   result.DecimalSeparator = SeparatorOf(file, name);
   if (const auto mode = file.Fields.find("mode"); mode != file.Fields.end()) {
     const std::optional<TMode> found =
         mode->second.is_string() ? ModeFromName(mode->second.get<std::string>()) : std::nullopt;
     if (!found)
-      Fail(name, "unknown mode " +
-                     mode->second.dump(-1, ' ', false, json::error_handler_t::replace) +
-                     " (none, rate, temperature, mea)");
+      Fail(name, "unknown mode " + ValueText(mode->second) + " (none, rate, temperature, mea)");
     result.Mode = *found;
   }
   const auto parameters = file.Fields.find("parameters");
@@ -61,11 +87,14 @@ TParameterFile ReadRun(const TCapturedObject& file, const std::string& name) {
   for (const auto& [key, value] : parameters->second.items()) {
     const TBoardCell* cell = FindBoardCell(std::string_view(key));
     if (cell == nullptr)
-      Fail(name, "unknown parameter '" + key + "' (did you mean '" +
+      Fail(name, "unknown parameter " + QuoteText(key) + " (did you mean '" +
                      std::string(NearestParameterName(key)) + "'?)");
+    if (value.is_array() || value.is_object())
+      Fail(name, "parameter '" + key + "' must be a text in quotes, not " + ValueText(value));
     if (!value.is_string())
       Fail(name, "parameter '" + key + "' must be a text in quotes, e.g. " +
-                     json(value.dump(-1, ' ', false, json::error_handler_t::replace)).dump());
+                     BoundedText(json(value.dump(-1, ' ', false, json::error_handler_t::replace))
+                                     .dump(-1, ' ', false, json::error_handler_t::replace)));
     result.Cells.push_back({cell->Address, value.get<std::string>()});
   }
   return result;
@@ -96,12 +125,11 @@ class TActionFields {
     return *found;
   }
   int Integer(const char* key, int lo, int hi) const {
-    const json& value = Field(key);
-    if (!value.is_number_integer() || value.get<std::int64_t>() < lo ||
-        value.get<std::int64_t>() > hi)
+    const std::optional<int> value = IntegerIn(Field(key), lo, hi);
+    if (!value)
       Bad(std::string("\"") + key + "\" must be an integer from " + std::to_string(lo) + " to " +
           std::to_string(hi));
-    return value.get<int>();
+    return *value;
   }
   std::string Text(const char* key) const {
     const json& value = Field(key);
@@ -110,7 +138,7 @@ class TActionFields {
   }
   TMode Mode() const {
     const std::optional<TMode> mode = ModeFromName(Text("mode"));
-    if (!mode) Bad("unknown mode '" + Text("mode") + "' (none, rate, temperature, mea)");
+    if (!mode) Bad("unknown mode " + QuoteText(Text("mode")) + " (none, rate, temperature, mea)");
     return *mode;
   }
   // Only `keys` (besides "op") may be present.
@@ -118,7 +146,7 @@ class TActionFields {
     for (const auto& [key, value] : Object.items())
       if (key != "op" && std::none_of(keys.begin(), keys.end(),
                                       [&key](const char* allowed) { return key == allowed; }))
-        Bad("unknown field '" + key + "'");
+        Bad("unknown field " + QuoteText(key));
   }
 
  private:
@@ -132,8 +160,8 @@ TAction ReadAction(const json& object, std::size_t index, char separator, const 
   if (!object.is_object()) fields.Bad("must be an object");
   const std::optional<TAction::TOp> op = ActionOpFromName(fields.Text("op"));
   if (!op)
-    fields.Bad("unknown op '" + fields.Text("op") +
-               "' (set, mode, load, move_row, defaults, press)");
+    fields.Bad("unknown op " + QuoteText(fields.Text("op")) +
+               " (set, mode, load, move_row, defaults, press)");
   TAction action;
   action.Op = *op;
   switch (*op) {
@@ -176,7 +204,8 @@ TAction ReadAction(const json& object, std::size_t index, char separator, const 
       fields.Only({"command", "interrupt"});
       const std::string text = fields.Text("command");
       const std::optional<TCommand> command = CommandFromName(text);
-      if (!command) fields.Bad("unknown command '" + text + "' (heterogeneity, curve, execute)");
+      if (!command)
+        fields.Bad("unknown command " + QuoteText(text) + " (heterogeneity, curve, execute)");
       action.Command = *command;
       const json& interrupt = fields.Field("interrupt");
       if (!interrupt.is_null()) {
@@ -200,8 +229,8 @@ TParameterFile ReadState(const TCapturedObject& file, const std::string& name) {
   result.IsState = true;
   result.DecimalSeparator = SeparatorOf(file, name);
   const json& mode = file.Fields.at("mode");
-  const std::optional<TMode> found =
-      mode.is_number_integer() ? ModeFromIndex(mode.get<int>()) : std::nullopt;
+  const std::optional<int> index = IntegerIn(mode, -1, 2);
+  const std::optional<TMode> found = index ? ModeFromIndex(*index) : std::nullopt;
   if (!found) Fail(name, "\"mode\" must be -1, 0, 1 or 2");
   result.Mode = *found;
   const json& board = file.Fields.at("board");
@@ -220,8 +249,8 @@ TParameterFile ReadState(const TCapturedObject& file, const std::string& name) {
   return result;
 }
 
-TParameterFile Read(std::istream& in, std::size_t size, const std::string& name) {
-  TCapturedObject file;
+TParameterFile ReadFields(std::istream& in, std::size_t size, const std::string& name,
+                          TCapturedObject& file) {
   try {
     file = CaptureTopLevel(in, [&](const std::string& key) {
       // A run file's fields come early; a long state is only ever streamed past.
@@ -231,6 +260,12 @@ TParameterFile Read(std::istream& in, std::size_t size, const std::string& name)
              key == "parameters" || key == "actions";
     });
   } catch (const TFileError&) {
+    throw;
+  } catch (const TJsonTooDeep&) {
+    Fail(name, "nested deeper than " + std::to_string(MaxJsonDepth) +
+                   " levels (a run file or saved state nests at most " +
+                   std::to_string(MaxJsonDepth) + ")");
+  } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& error) {
     Fail(name, "not valid JSON (" + ValidUtf8(error.what()) + ")");
@@ -244,9 +279,26 @@ TParameterFile Read(std::istream& in, std::size_t size, const std::string& name)
     return ReadRun(file, name);
   }
   if (format->second == StateFormat) return ReadState(file, name);
-  Fail(name, "unknown format " +
-                 format->second.dump(-1, ' ', false, json::error_handler_t::replace) +
+  Fail(name, "unknown format " + ValueText(format->second) +
                  " (expected \"necksim-run/1\" or \"necksim-state/1\")");
+}
+
+// A file too large for the memory left (a state of a million actions under a low limit) is a bad
+// file like any other; the memory its reading took is free again when the message is made. The
+// kept fields are always taken apart by Dismantle, as memory may be short even after a success.
+TParameterFile Read(std::istream& in, std::size_t size, const std::string& name) {
+  TCapturedObject file;
+  std::optional<TParameterFile> read;
+  try {
+    read = ReadFields(in, size, name, file);
+  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    Dismantle(file);
+    throw;
+  }
+  Dismantle(file);
+  if (!read) Fail(name, "out of memory reading it (" + std::to_string(size) + " bytes)");
+  return std::move(*read);
 }
 
 int EditDistance(std::string_view a, std::string_view b) {

@@ -20,14 +20,17 @@ struct TErrorCell {
 
 class TCommandError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit TCommandError(const std::string& message) : std::runtime_error(message), Text(message) {}
   // A conversion error names the board cell whose text it was reading.
   TCommandError(const std::string& message, TErrorCell cell)
-      : std::runtime_error(message), Where(cell) {}
+      : std::runtime_error(message), Text(message), Where(cell) {}
 
+  // The whole message: a cell's text may hold a NUL, where what() would end.
+  const std::string& Message() const { return Text; }
   const std::optional<TErrorCell>& Cell() const { return Where; }
 
  private:
+  std::string Text;
   std::optional<TErrorCell> Where;
 };
 
@@ -39,6 +42,8 @@ inline constexpr std::string_view IntegerDivisionByZero = "Division by zero";
 inline constexpr std::string_view NotAnInteger = "'%s' is not a valid integer value";
 inline constexpr std::string_view NotAReal = "'%s' is not a valid floating point value";
 inline constexpr std::string_view IndexOutOfBounds = "List index out of bounds (%d)";
+// A command that could not get the memory it needed (a run of very many cycles or repeats).
+inline constexpr std::string_view OutOfMemory = "Out of memory";
 // Refusals of counts beyond the fixed capacities (the arrays hold 200 sections, 2000 entries).
 inline constexpr std::string_view TooManySections = "Число элементов N должно быть от 2 до 200";
 inline constexpr std::string_view CurveTooLong = "epsmax должно быть не больше 2000";

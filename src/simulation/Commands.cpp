@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "simulation/Commands.h"
 
+#include <new>
+
 #include "model/RelaxationCurve.h"
 #include "model/SpecimenProfile.h"
 #include "platform/Arithmetic.h"
@@ -27,8 +29,12 @@ std::optional<std::string> Press(TProgram& program, TCommand command, TRepaintHo
         break;
     }
   } catch (const TCommandError& error) {
-    press.Error = MessageBoxText(error.what());
+    press.Error = MessageBoxText(error.Message());
     if (const auto& cell = error.Cell()) press.ErrorCell = TCellAddress{cell->Column, cell->Row};
+  } catch (const std::bad_alloc&) {
+    // What the command stored before it ran out stays, as after any other fault; its run
+    // record was closed on the way out (Execute).
+    press.Error = MessageBoxText(Messages::OutOfMemory);
   }
   TAction action;
   action.Op = TAction::TOp::Press;
@@ -38,9 +44,15 @@ std::optional<std::string> Press(TProgram& program, TCommand command, TRepaintHo
     if (last.StopCode == TStopCode::Interrupted)
       action.Interrupt = TInterrupt{last.RepeatIndex, last.LastCycle};
   }
+  // The two records stay in step even when memory runs out between them.
   program.Actions.push_back(std::move(action));
-  program.Presses.push_back(press);
-  return press.Error;
+  try {
+    program.Presses.push_back(std::move(press));
+  } catch (...) {
+    program.Actions.pop_back();
+    throw;
+  }
+  return program.Presses.back().Error;
 }
 
 std::optional<std::string> Press(TProgram& program, TCommand command) {

@@ -290,6 +290,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"board\" must be 12 rows of 5 texts"}),
     [](const ::testing::TestParamInfo<TBadFile>& item) { return item.param.Name; });
 
+// A cell may hold a NUL (a run file's "\u0000"): the conversion error quotes the whole text,
+// the NUL escaped on the terminal and written as \u0000 in the state.
+TEST(TRunFileTest, ANulInACellReachesTheErrorWhole) {
+  TScratchDir dir;
+  const std::string run = dir.File(
+      "nul.json", R"({"format": "necksim-run/1", "parameters": {"LoadingRate": "1\u00001"}})");
+  const TBatchResult result = RunBatchDriver({"--load", run, "--press", "heterogeneity", "--press",
+                                              "curve", "--press", "execute", "--json", "-"});
+  EXPECT_EQ(result.Status, 1);
+  EXPECT_EQ(result.Err,
+            "necksim: execute: '1\\x001' is not a valid floating point value. (cell 1,3 "
+            "LoadingRate)\n");
+  EXPECT_EQ(json::parse(result.Out)["presses"][2]["error"],
+            std::string("'1") + '\0' + "1' is not a valid floating point value.");
+}
+
 TEST(TBadFileTest, MissingFileAndFolder) {
   TScratchDir dir;
   EXPECT_EQ(RunBatchDriver({"--load", dir / "none.json"}).Err,

@@ -41,5 +41,60 @@ INSTANTIATE_TEST_SUITE_P(
                       TEscapeCase{"InvalidBytes", "\xFF\xFE", "\\xFF\\xFE"},
                       TEscapeCase{"LoneLeadThenAscii", "\xD0z", "\\xD0z"}));
 
+struct TQuoteCase {
+  const char* Name;
+  std::string Text;
+  std::string Quoted;
+};
+
+std::ostream& operator<<(std::ostream& out, const TQuoteCase& c) {
+  return out << c.Name;
+}
+
+class TQuoteTest : public ::testing::TestWithParam<TQuoteCase> {};
+
+TEST_P(TQuoteTest, QuotedInPartWithTheWholeLength) {
+  EXPECT_EQ(QuoteText(GetParam().Text), GetParam().Quoted);
+  // BoundedText is the same without the quotes, the length right after the cut.
+  std::string bounded = GetParam().Quoted.substr(1);
+  bounded.erase(bounded.rfind('\''), 1);
+  EXPECT_EQ(BoundedText(GetParam().Text), bounded);
+}
+
+const std::string Ellipsis = "\xE2\x80\xA6";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TQuoteTest,
+    ::testing::Values(
+        TQuoteCase{"Short", "abc", "'abc'"},
+        TQuoteCase{"AtTheLimit", std::string(MaxQuotedBytes, '1'),
+                   "'" + std::string(MaxQuotedBytes, '1') + "'"},
+        TQuoteCase{"OnePastTheLimit", std::string(MaxQuotedBytes + 1, '1'),
+                   "'" + std::string(MaxQuotedBytes, '1') + Ellipsis + "' (201 characters)"},
+        TQuoteCase{"Megabyte", std::string(1000000, '7'),
+                   "'" + std::string(MaxQuotedBytes, '7') + Ellipsis + "' (1000000 characters)"},
+        // 150 two-byte letters: the cut falls between two, never inside one.
+        TQuoteCase{"CutAtACharacter",
+                   "x" +
+                       [] {
+                         std::string text;
+                         for (int i = 0; i < 150; ++i) text += "ж";
+                         return text;
+                       }(),
+                   "'x" +
+                       [] {
+                         std::string text;
+                         for (int i = 0; i < 99; ++i) text += "ж";
+                         return text;
+                       }() +
+                       Ellipsis + "' (151 characters)"},
+        TQuoteCase{"NulEscaped", std::string("Load\0x", 6), "'Load\\x00x'"},
+        TQuoteCase{"ControlsEscapedAfterTheCut",
+                   std::string(MaxQuotedBytes, '\x1B') + "z", "'" + [] {
+                     std::string text;
+                     for (std::size_t i = 0; i < MaxQuotedBytes; ++i) text += "\\x1B";
+                     return text;
+                   }() + Ellipsis + "' (201 characters)"}));
+
 }  // namespace
 }  // namespace necksim

@@ -14,7 +14,7 @@ std::string ErrorText(Action action) {
   try {
     action();
   } catch (const TCommandError& error) {
-    return error.what();
+    return error.Message();
   }
   return "<no error>";
 }

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Memory that runs out (ulimit -v): one clear line naming it, an exit status of the documented
+# set, the outputs of what completed written or the previous files intact, no temporary left.
+# Not for the sanitizer build, whose shadow memory cannot live under a small address-space limit.
+set -euo pipefail
+necksim=$(realpath "$1")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+
+# limited KIB COMMAND...: runs COMMAND under an address-space limit of KIB KiB
+limited() {
+  local kib=$1
+  shift
+  (ulimit -v "$kib" && exec "$@")
+}
+
+# check DESCRIPTION STATUS EXPECTED-STATUS LINE-PATTERN: the exit status, one line on standard
+# error matching the pattern (grep -E), no temporary left
+check() {
+  local what=$1 status=$2 expected=$3 pattern=$4
+  if [ "$status" -ne "$expected" ] || [ "$(wc -l <err.txt)" -ne 1 ] ||
+    ! grep -qE "$pattern" err.txt || [ -n "$(find . -name '.*.tmp')" ]; then
+    echo "FAILED: $what: exit $status (expected $expected): $(head -c 300 err.txt)" >&2
+    find . -name '.*.tmp' >&2
+    failures=$((failures + 1))
+    return 1
+  fi
+  echo "ok: $what: $(cat err.txt)"
+}
+
+# A run of very many cycles: the press ends with the error, the state of what it computed is
+# written.
+status=0
+limited 40000 "$necksim" --set CycleLimit=100000000 --set NeckRateLimit=40 \
+  --set ElongationTarget=1000 --press heterogeneity --press curve --press execute \
+  --json long.json 2>err.txt || status=$?
+if check "a run of 10^8 cycles" "$status" 1 '^necksim: execute: out of memory at action 6 of 6; the rest is not run, the outputs hold what completed$'; then
+  head -c 100000 long.json | grep -q '"error":"Out of memory."' ||
+    { echo "FAILED: a run of 10^8 cycles: its press record has no error" >&2; failures=$((failures + 1)); }
+fi
+rm -f long.json
+
+# A replay of very many presses: those that fitted are written, the rest not run.
+"$necksim" --press heterogeneity --json short.json
+/usr/bin/python3 - <<'PY'
+import json
+state = json.load(open("short.json"))
+press = {"op": "press", "command": "heterogeneity", "interrupt": None}
+state["actions"] = [a for a in state["actions"] if a["op"] != "press"] + [press] * 200000
+json.dump(state, open("many.json", "w"))
+PY
+status=0
+limited 150000 "$necksim" --replay many.json --json replayed.json 2>err.txt || status=$?
+if check "a replay of 200000 presses" "$status" 1 \
+  '^necksim: (heterogeneity: )?out of memory at action [0-9]+ of 200[0-9]{3}; the rest is not run, the outputs hold what completed$'; then
+  /usr/bin/python3 -c '
+import json, sys
+state = json.load(open("replayed.json"))
+presses = [a for a in state["actions"] if a["op"] == "press"]
+sys.exit(not (0 < len(state["presses"]) == len(presses) < 200000
+              and state["presses"][-1]["error"] == "Out of memory."))' ||
+    { echo "FAILED: a replay of 200000 presses: the state written is not that of what ran" >&2; failures=$((failures + 1)); }
+fi
+rm -f replayed.json
+
+# A state too large to read: a usage error naming the file; the previous output stays.
+echo previous >kept.json
+status=0
+limited 60000 "$necksim" --replay many.json --json kept.json 2>err.txt || status=$?
+check "reading a state too large for the memory" "$status" 2 \
+  "^necksim: 'many.json': out of memory reading it \([0-9]+ bytes\)\$" || true
+[ "$(cat kept.json)" = previous ] ||
+  { echo "FAILED: the previous output was replaced" >&2; failures=$((failures + 1)); }
+
+[ "$failures" -eq 0 ] || exit 1
+echo "low memory ok"
