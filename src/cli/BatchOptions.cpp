@@ -178,7 +178,11 @@ const std::vector<TOptionRule>& OptionRules() {
          o.DecimalSeparator = v[0];
        }},
       {"--sweep", TTakes::Value, [](TBatchOptions& o, std::string v) { o.Sweeps.push_back(v); }},
-      {"--results", TTakes::Value, [](TBatchOptions& o, std::string v) { o.ResultsPath = v; }},
+      {"--results", TTakes::Value,
+       [](TBatchOptions& o, std::string v) {
+         if (o.ResultsPath) throw std::invalid_argument("--results is given once");
+         o.ResultsPath = v;
+       }},
       {"--point-dir", TTakes::Value, [](TBatchOptions& o, std::string v) { o.PointDirectory = v; }},
       {"--point-outputs", TTakes::Value,
        [](TBatchOptions& o, std::string v) {
@@ -187,7 +191,11 @@ const std::vector<TOptionRule>& OptionRules() {
          o.PointOutputs = v;
        }},
       {"--jobs", TTakes::Value, [](TBatchOptions& o, std::string v) { o.Jobs = ParseJobs(v); }},
-      {"--shard", TTakes::Value, [](TBatchOptions& o, std::string v) { o.Shard = ParseShard(v); }},
+      {"--shard", TTakes::Value,
+       [](TBatchOptions& o, std::string v) {
+         if (o.Shard) throw std::invalid_argument("--shard is given once");
+         o.Shard = ParseShard(v);
+       }},
       {"--summary", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Summary = true; }},
       {"--help", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Help = true; }},
       {"-h", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Help = true; }},
@@ -241,6 +249,8 @@ TBatchOptions ParseBatchOptions(const std::vector<std::string>& arguments) {
   }
   if (options.ListParameters && arguments.size() > 1)
     throw std::invalid_argument("--list-parameters stands alone: it runs nothing");
+  if (options.Version && arguments.size() > 1)
+    throw std::invalid_argument("--version stands alone: it runs nothing");
   if (options.ReplayPath && options.DecimalSeparator)
     throw std::invalid_argument(
         "--replay uses the saved state's decimal separator: --decimal-separator cannot be given "

@@ -80,7 +80,7 @@ starts with its defaults, the options are applied in the order given, then the o
   --summary             print a short summary of what was computed
                           necksim --press heterogeneity --press curve --press execute --summary
   --help                show this text
-  --version             show the version
+  --version             show the version; stands alone
 
 Every output path is checked before anything runs. Each file is written to a temporary
 .NAME.necksim-XXXXXX.tmp beside it and renamed over it only when complete, so a failed or

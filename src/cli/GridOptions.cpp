@@ -7,6 +7,7 @@
 #include "cli/WholeNumber.h"
 #include "display/Board.h"
 #include "io/JsonWriter.h"
+#include "io/Utf8.h"
 #include "platform/SplitText.h"
 
 namespace necksim {
@@ -60,6 +61,10 @@ TGridAxis ParseSweepAxis(std::string_view option, char separator) {
   const TBoardCell& cell = *FindCell(option, option.substr(0, equals));
   const std::string_view values = option.substr(equals + 1);
   if (values.empty()) Fail(option, "no values");
+  // As --set: the board keeps texts exactly as typed, and the results must stay valid UTF-8.
+  if (!IsValidUtf8(values))
+    throw std::invalid_argument("--sweep " + std::string(cell.Name) +
+                                ": the text is not valid UTF-8");
 
   if (values.find(':') == std::string_view::npos) {
     std::vector<std::string> list;

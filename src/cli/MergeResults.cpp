@@ -2,6 +2,7 @@
 #include "cli/MergeResults.h"
 
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -12,8 +13,12 @@
 #include "cli/ResultsFile.h"
 #include "cli/SweepMetadata.h"
 #include "cli/WholeNumber.h"
+#include "io/JsonCapture.h"
 #include "io/OutputPath.h"
+#include "io/OutputSignals.h"
 #include "io/ResultsTable.h"
+#include "io/TerminalText.h"
+#include "io/Utf8.h"
 
 namespace necksim {
 
@@ -22,9 +27,12 @@ namespace {
 struct TRefusal : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+// SIGINT: the merge is abandoned.
+struct TInterrupted {};
 
 struct TRecord {
   std::int64_t Point = 0;
+  std::optional<std::int64_t> Repeat;  // none for a point that has no repeat record
   std::string SweepId;
   std::int64_t SweepPoints = 0;
   std::string Text;  // as written to the merged table, line end included
@@ -33,7 +41,7 @@ struct TRecord {
 std::int64_t ToInteger(const std::string& text, const std::string& file, std::string_view what) {
   const std::optional<std::int64_t> value = WholeNumber<std::int64_t>(text);
   if (!value || *value < 0)
-    throw TRefusal("'" + file + "': malformed " + std::string(what) + " '" + text + "'");
+    throw TRefusal("'" + file + "': malformed " + std::string(what) + " " + QuoteText(text));
   return *value;
 }
 
@@ -49,7 +57,12 @@ class TTableReader {
 
  protected:
   [[noreturn]] void Incomplete(const std::string& line) {
-    throw TRefusal("'" + Path + "' is the table of a sweep that stopped early (" + line + ")");
+    throw TRefusal("'" + Path + "' is the table of a sweep that stopped early (" +
+                   BoundedText(line) + ")");
+  }
+  // A table's texts go into the merged one as they are, which must stay valid UTF-8.
+  void CheckText(std::string_view text) const {
+    if (!IsValidUtf8(text)) throw TRefusal("'" + Path + "': a row that is not valid UTF-8");
   }
   std::string Path;
   std::ifstream In;
@@ -59,10 +72,12 @@ class TCsvReader final : public TTableReader {
  public:
   explicit TCsvReader(std::string path) : TTableReader(std::move(path)) {
     if (!Read(Header)) throw TRefusal("'" + Path + "' has no header line");
+    CheckText(Line(Header));
     for (std::size_t i = 0; i < Header.size(); ++i) {
       if (Header[i] == "point") PointAt = i;
       if (Header[i] == "SweepId") IdAt = i;
       if (Header[i] == "SweepPoints") PointsAt = i;
+      if (Header[i] == "repeat") RepeatAt = i;
     }
     if (PointAt == npos || IdAt == npos || PointsAt == npos)
       throw TRefusal("'" + Path +
@@ -79,7 +94,10 @@ class TCsvReader final : public TTableReader {
     record.Point = ToInteger(fields[PointAt], Path, "point");
     record.SweepId = fields[IdAt];
     record.SweepPoints = ToInteger(fields[PointsAt], Path, "SweepPoints");
+    if (RepeatAt != npos && !fields[RepeatAt].empty())
+      record.Repeat = ToInteger(fields[RepeatAt], Path, "repeat");
     record.Text = Line(fields);
+    CheckText(record.Text);
     return record;
   }
 
@@ -143,7 +161,7 @@ class TCsvReader final : public TTableReader {
     }
   }
 
-  std::size_t PointAt = npos, IdAt = npos, PointsAt = npos;
+  std::size_t PointAt = npos, IdAt = npos, PointsAt = npos, RepeatAt = npos;
 };
 
 class TJsonLinesReader final : public TTableReader {
@@ -154,25 +172,44 @@ class TJsonLinesReader final : public TTableReader {
     std::string line;
     while (std::getline(In, line)) {
       if (line.empty()) continue;
+      CheckText(line);
       nlohmann::json row;
       try {
-        row = nlohmann::json::parse(line);
+        // A row is flat; the depth is bounded as for every file read.
+        row = nlohmann::json::parse(line,
+                                    [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                                      if (depth > MaxJsonDepth) throw TRefusal("");
+                                      return true;
+                                    });
       } catch (const nlohmann::json::exception&) {
         throw TRefusal("'" + Path + "': a line that is not JSON");
+      } catch (const TRefusal&) {
+        throw TRefusal("'" + Path + "': a line nested deeper than " + std::to_string(MaxJsonDepth) +
+                       " levels");
       }
       if (!row.is_object()) throw TRefusal("'" + Path + "': a line that is not a JSON object");
       if (row.contains("incomplete")) Incomplete(line);
       const auto point = row.find("point");
       const auto id = row.find("SweepId");
       const auto points = row.find("SweepPoints");
-      if (point == row.end() || !point->is_number_unsigned() || id == row.end() ||
-          !id->is_string() || points == row.end() || !points->is_number_unsigned())
+      // Counts within std::int64_t, checked before narrowing.
+      const auto count = [](const nlohmann::json& value) {
+        return value.is_number_unsigned() &&
+               value.get<std::uint64_t>() <=
+                   static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+      };
+      if (point == row.end() || !count(*point) || id == row.end() || !id->is_string() ||
+          points == row.end() || !count(*points))
         throw TRefusal("'" + Path +
                        "' is not a sweep's results table (no point, SweepId, SweepPoints)");
       TRecord record;
       record.Point = point->get<std::int64_t>();
       record.SweepId = id->get<std::string>();
       record.SweepPoints = points->get<std::int64_t>();
+      if (const auto repeat = row.find("repeat"); repeat != row.end() && !repeat->is_null()) {
+        if (!count(*repeat)) throw TRefusal("'" + Path + "': a \"repeat\" that is not a count");
+        record.Repeat = repeat->get<std::int64_t>();
+      }
       record.Text = line + "\n";
       return record;
     }
@@ -228,7 +265,8 @@ int MergeResultsFiles(const std::string& output, const std::vector<std::string>&
       } else if (record.SweepId != identity->SweepId ||
                  record.SweepPoints != identity->SweepPoints) {
         throw TRefusal("'" + reader.Name() + "' is from another sweep than '" + identityFile +
-                       "' (SweepId " + record.SweepId + ", not " + identity->SweepId + ")");
+                       "' (SweepId " + BoundedText(record.SweepId) + ", not " +
+                       BoundedText(identity->SweepId) + ")");
       }
     };
     for (;;) {
@@ -241,7 +279,17 @@ int MergeResultsFiles(const std::string& output, const std::vector<std::string>&
         throw TRefusal("point " + std::to_string(point) + " is found twice (in '" +
                        lowest->Reader->Name() + "')");
       if (point > expected) throw TRefusal("point " + std::to_string(expected) + " is missing");
+      // A point's rows come one per repeat, in the order of the repeats: a row found again is
+      // refused as a point found twice in two tables is.
+      std::optional<std::optional<std::int64_t>> previous;
       while (lowest->Head && lowest->Head->Point == point) {
+        if (InterruptRequested()) throw TInterrupted();
+        const std::optional<std::int64_t>& repeat = lowest->Head->Repeat;
+        if (previous && !(*previous && repeat && *repeat > **previous))
+          throw TRefusal("point " + std::to_string(point) +
+                         (repeat ? ", repeat " + std::to_string(*repeat) : std::string()) +
+                         " is found twice (in '" + lowest->Reader->Name() + "')");
+        previous = repeat;
         check(*lowest->Head, *lowest->Reader);
         file.Stream() << lowest->Head->Text;
         lowest->Head = lowest->Reader->Next();
@@ -255,7 +303,11 @@ int MergeResultsFiles(const std::string& output, const std::vector<std::string>&
     if (expected > identity->SweepPoints)
       throw TRefusal("point " + std::to_string(expected - 1) + " is beyond the sweep's " +
                      std::to_string(identity->SweepPoints) + " points");
+    // From here a SIGINT cancels the rename itself (see io/OutputSignals.h).
+    BeginOutputPhase();
+    if (InterruptRequested()) throw TInterrupted();
     if (!file.Good() || !file.Publish()) {
+      if (InterruptRequested()) throw TInterrupted();
       err << "necksim: " << CannotWrite(output, file.Error()) << '\n';
       return ExitStatus({.OutputFailed = true});
     }
@@ -276,8 +328,13 @@ int MergeResultsFiles(const std::string& output, const std::vector<std::string>&
       }
     }
   } catch (const TRefusal& refusal) {
-    err << "necksim: --merge-results: " << refusal.what() << '\n';
+    err << "necksim: --merge-results: " << EscapeControls(refusal.what()) << '\n';
     return ExitUsageError;
+  } catch (const TInterrupted&) {
+    // The temporary went with the results file; the previous table is as it was.
+    err << "necksim: --merge-results: interrupted; '" << EscapeControls(output)
+        << "' is left as it was\n";
+    return ExitStatus({.Interrupted = true});
   }
   return ExitSuccess;
 }

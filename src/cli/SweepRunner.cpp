@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <ostream>
+#include <system_error>
 
 #include "cli/BatchOutputs.h"
 #include "cli/ExitStatus.h"
@@ -64,6 +66,8 @@ TPointOutcome RunPoint(const TSweepPlan& plan, std::int64_t point, const std::at
 // them), and the points done of total with the rate and the time left on the progress line.
 class TSweepWatch final : public TPoolWatch {
  public:
+  explicit TSweepWatch(std::ostream& err) : Err(err) {}
+
   TStopLevel StopRequest() override {
     const int count = TSweepInterrupts::Count();
     if (count > 0) Interrupted = true;
@@ -87,10 +91,17 @@ class TSweepWatch final : public TPoolWatch {
     Line.Show(text);
   }
 
+  void FewerThreads(int asked, int started, int kept, const std::system_error& why) override {
+    Line.Erase();
+    Err << "necksim: " << started << " of " << asked << " threads started (" << why.code().message()
+        << "); the sweep runs on " << kept << ", leaving memory for their points\n";
+  }
+
   void Erase() { Line.Erase(); }
   bool Interrupted = false;
 
  private:
+  std::ostream& Err;
   TProgressLine Line;
   std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
 };
@@ -105,6 +116,8 @@ struct TSweepTally {
 std::string FatalText(std::int64_t point, const std::exception_ptr& fatal) {
   try {
     std::rethrow_exception(fatal);
+  } catch (const std::bad_alloc&) {
+    return "point " + std::to_string(point) + ": out of memory";
   } catch (const std::exception& error) {
     return "point " + std::to_string(point) + ": " + error.what();
   } catch (...) {
@@ -125,7 +138,7 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   writer->Header();
 
   TSweepInterrupts interrupts;
-  TSweepWatch watch;
+  TSweepWatch watch(err);
   TSweepTally tally;
   std::int64_t written = 0;
   const auto take = [&](std::int64_t k, TPointOutcome&& outcome) {
@@ -145,12 +158,18 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
     tally.OutputFailed = !results.Good() || !outcome.Problem.empty();
     return !tally.OutputFailed;
   };
-  RunOrderedPool(
-      total, plan.Jobs,
-      [&plan](std::int64_t k, const std::atomic<bool>& stop) {
-        return RunPoint(plan, plan.Shard.Point(k), stop);
-      },
-      take, watch);
+  try {
+    RunOrderedPool(
+        total, plan.Jobs,
+        [&plan](std::int64_t k, const std::atomic<bool>& stop) {
+          return RunPoint(plan, plan.Shard.Point(k), stop);
+        },
+        take, watch);
+  } catch (const std::system_error& error) {
+    // Not a single thread could start: nothing ran, and the previous table stays.
+    err << "necksim: cannot start a thread for the sweep: " << error.code().message() << '\n';
+    return ExitStatus({.OutputFailed = true});
+  }
   watch.Erase();
   tally.Interrupted = tally.Interrupted || watch.Interrupted;
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -16,15 +17,17 @@ class TPoolState {
   TPoolState(std::int64_t count, int jobs)
       : Count(count), Capacity(ReorderCapacity(jobs)), Buffer(static_cast<std::size_t>(Capacity)) {}
 
-  // A worker: takes the next point while the buffer has room for it.
+  // Worker `index`: takes the next point while the buffer has room for it.
   template <class Compute>
-  void Work(const Compute& compute) {
+  void Work(int index, const Compute& compute) {
     for (;;) {
       std::int64_t k = 0;
       {
         std::unique_lock lock(Mutex);
-        Space.wait(lock, [&] { return StopTaking || Next >= Count || Next < Taken + Capacity; });
-        if (StopTaking || Next >= Count) return;
+        Space.wait(lock, [&] {
+          return StopTaking || index >= Workers || Next >= Count || Next < Taken + Capacity;
+        });
+        if (StopTaking || index >= Workers || Next >= Count) return;
         k = Next++;
       }
       TPointOutcome outcome;
@@ -58,6 +61,15 @@ class TPoolState {
     {
       std::lock_guard lock(Mutex);
       ++Taken;
+    }
+    Space.notify_all();
+  }
+
+  // Workers from `workers` on end after the point they hold.
+  void Limit(int workers) {
+    {
+      std::lock_guard lock(Mutex);
+      Workers = workers;
     }
     Space.notify_all();
   }
@@ -96,6 +108,7 @@ class TPoolState {
   std::condition_variable Ready, Space;
   std::vector<std::optional<TPointOutcome>> Buffer;
   std::int64_t Next = 0, Taken = 0;
+  int Workers = std::numeric_limits<int>::max();
   bool StopTaking = false;
 };
 
@@ -109,10 +122,27 @@ class TThreads {
     State.Stop(TStopLevel::EndRunning);
     Join();
   }
+  // Starts `count` threads running body(index); returns how many started before the system
+  // refused one (`why` then says why), passing the refusal on when none did.
   template <class Body>
-  void Start(int count, const Body& body) {
+  int Start(int count, const Body& body, std::optional<std::system_error>& why) {
     Threads.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) Threads.emplace_back(body);
+    for (int i = 0; i < count; ++i) {
+      try {
+        Threads.emplace_back(body, i);
+      } catch (const std::system_error& error) {
+        if (Threads.empty()) throw;
+        why = error;
+        break;
+      }
+    }
+    return static_cast<int>(Threads.size());
+  }
+  // Keeps the first `count` threads; the others, told to end (TPoolState::Limit), are joined.
+  void Keep(int count) {
+    for (std::size_t i = static_cast<std::size_t>(count); i < Threads.size(); ++i)
+      Threads[i].join();
+    Threads.resize(static_cast<std::size_t>(count));
   }
   void Join() {
     for (std::thread& thread : Threads)
@@ -137,8 +167,18 @@ TPoolResult RunOrderedPool(
   if (count <= 0) return result;
   TPoolState state(count, jobs);
   TThreads threads(state);
-  threads.Start(static_cast<int>(std::min<std::int64_t>(std::max(jobs, 1), count)),
-                [&state, &compute] { state.Work(compute); });
+  const int asked = static_cast<int>(std::min<std::int64_t>(std::max(jobs, 1), count));
+  std::optional<std::system_error> why;
+  const int started = threads.Start(
+      asked, [&state, &compute](int index) { state.Work(index, compute); }, why);
+  if (started < asked) {
+    // The threads that started took the room their points need (each a stack of address space):
+    // half of them go on.
+    const int kept = std::max(1, started / 2);
+    state.Limit(kept);
+    threads.Keep(kept);
+    watch.FewerThreads(asked, started, kept, *why);
+  }
 
   const auto poll = [&] {
     const TStopLevel level = watch.StopRequest();

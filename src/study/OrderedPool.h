@@ -12,6 +12,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "io/ResultsTable.h"
@@ -44,6 +45,11 @@ class TPoolWatch {
   // `done` points of `total` taken so far; called after each point taken and at each poll.
   virtual void Progress(std::int64_t /*done*/, std::int64_t /*total*/) {}
   virtual std::chrono::milliseconds PollInterval() const { return std::chrono::milliseconds(100); }
+  // Only `started` of the `asked` threads could start (out of threads or of address space for
+  // their stacks, `why`): the pool goes on with `kept` of them, leaving the room of the others to
+  // the points. Called on the calling thread before the first point is taken.
+  virtual void FewerThreads(int /*asked*/, int /*started*/, int /*kept*/,
+                            const std::system_error& /*why*/) {}
 };
 
 // At least 16, four per thread: a slow point holds up this many finished ones.
@@ -56,7 +62,9 @@ struct TPoolResult {
 
 // `compute(k, stop)` runs point k on a worker thread; `stop` becomes true when the running
 // presses should end. `take(k, outcome)` gets the outcomes on the calling thread in order of k
-// and returns false to stop the run (nothing after k is taken). Threads are min(jobs, count).
+// and returns false to stop the run (nothing after k is taken). Threads are min(jobs, count), or
+// half of those that started when not all could (see FewerThreads); when none could start,
+// std::system_error is passed on.
 TPoolResult RunOrderedPool(
     std::int64_t count, int jobs,
     const std::function<TPointOutcome(std::int64_t, const std::atomic<bool>&)>& compute,

@@ -255,7 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
         TUsageCase{{"--set", "1,1"}, "malformed"}, TUsageCase{{"--mode", "fast"}, "unknown mode"},
         TUsageCase{{"--json", "/nonexistent-dir/state.json"}, "cannot write"},
         TUsageCase{{"--decimal-separator", ";"}, "decimal-separator"},
-        TUsageCase{{"--json"}, "needs a value"}));
+        TUsageCase{{"--json"}, "needs a value"},
+        TUsageCase{{"--version", "--press", "curve"}, "--version stands alone"},
+        TUsageCase{{"--press", "curve", "--version"}, "--version stands alone"}));
 
 TEST(TBatchDriverTest, HelpAndVersion) {
   const TResult help = RunDriver({"--help"});

@@ -257,6 +257,55 @@ TEST_F(TSweepTest, MergeRefusesTablesThatDoNotMakeOneSweep) {
     EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
     EXPECT_FALSE(fs::exists(Path("out.csv")));
   }
+  // Rows as a shard's table holds them, then edited: a row repeated (within its point or as
+  // another point's), a byte that is not UTF-8, a count past std::int64_t.
+  ASSERT_EQ(RunBatchDriver(Join(sweep, {"--results", Path("p1.jsonl"), "--shard", "1/2"})).Status,
+            0);
+  const auto edited = [&](const std::string& from, const std::string& to, auto edit) {
+    std::vector<std::string> lines;
+    std::istringstream in(Read(Path(from)));
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    edit(lines);
+    std::ofstream out(Path(to), std::ios::binary);
+    for (const std::string& line : lines) out << line;
+  };
+  const auto replace = [](std::string& line, const std::string& from, const std::string& to) {
+    const auto at = line.find(from);
+    ASSERT_NE(at, std::string::npos) << line;
+    line.replace(at, from.size(), to);
+  };
+  edited("p0.csv", "twice.csv", [](auto& lines) { lines.insert(lines.begin() + 2, lines[1]); });
+  edited("p0.jsonl", "twice.jsonl", [](auto& lines) { lines.push_back(lines.back()); });
+  edited("p0.csv", "bytes.csv", [&](auto& lines) { replace(lines[1], "10", "1\xFF"); });
+  edited("p0.jsonl", "bytes.jsonl",
+         [&](auto& lines) { replace(lines[0], "\"none\"", "\"n\xFF\""); });
+  edited("p0.jsonl", "huge.jsonl",
+         [&](auto& lines) { replace(lines[0], "\"point\":0", "\"point\":18446744073709551615"); });
+  edited("p0.jsonl", "deep.jsonl", [&](auto& lines) {
+    replace(lines[0], "\"point\":0",
+            "\"x\":" + std::string(100000, '[') + std::string(100000, ']') + ",\"point\":0");
+  });
+  const struct {
+    std::string Output;
+    TArguments Inputs;
+    std::string Says;
+  } edits[] = {
+      {"out.csv", {"twice.csv", "p1.csv"}, "point 0, repeat 1 is found twice"},
+      {"out.jsonl", {"twice.jsonl", "p1.jsonl"}, "repeat 1 is found twice"},
+      {"out.csv", {"bytes.csv", "p1.csv"}, "a row that is not valid UTF-8"},
+      {"out.jsonl", {"bytes.jsonl", "p1.jsonl"}, "a row that is not valid UTF-8"},
+      {"out.jsonl", {"huge.jsonl", "p1.jsonl"}, "is not a sweep's results table"},
+      {"out.jsonl", {"deep.jsonl", "p1.jsonl"}, "nested deeper than 64 levels"},
+  };
+  for (const auto& c : edits) {
+    TArguments merge = {"--merge-results", Path(c.Output)};
+    for (const std::string& input : c.Inputs) merge.push_back(Path(input));
+    const TResult result = RunBatchDriver(merge);
+    EXPECT_EQ(result.Status, 2) << c.Says;
+    EXPECT_NE(result.Err.find(c.Says), std::string::npos) << result.Err;
+    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
+    EXPECT_FALSE(fs::exists(Path(c.Output))) << c.Says;
+  }
   // A table whose sweep stopped early.
   std::ofstream(Path("p1.csv"), std::ios::app) << "# incomplete: 1 of 2\r\n";
   const TResult incomplete =
@@ -296,6 +345,13 @@ TEST_F(TSweepTest, BadSweepsAreUsageErrorsBeforeAnythingRuns) {
       {{"--shard", "0/2"}, "go with --sweep"},
       {{"--sweep", "Heterogeneity=1;2", "--point-outputs", "csv"}, "goes with --point-dir"},
       {{"--sweep", "Heterogeneity=1;2", "--merge-results", "a.csv", "b.csv"}, "only option"},
+      {{"--sweep", "Heterogeneity=\xFF;2"}, "--sweep Heterogeneity: the text is not valid UTF-8"},
+      {{"--sweep", "Heterogeneity=1;2", "--sweep", "LoadingRate=1;\xC3("},
+       "--sweep LoadingRate: the text is not valid UTF-8"},
+      {{"--sweep", "Heterogeneity=1;2", "--results", Path("a.csv"), "--results", Path("b.csv")},
+       "--results is given once"},
+      {{"--sweep", "Heterogeneity=1;2", "--shard", "0/2", "--shard", "1/2"},
+       "--shard is given once"},
   };
   const std::string results = Path("bad.csv");
   for (const auto& c : cases) {

@@ -10,11 +10,12 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 failures=0
 
-# limited KIB COMMAND...: runs COMMAND under an address-space limit of KIB KiB
+# limited KIB COMMAND...: runs COMMAND under an address-space limit of KIB KiB, with the usual
+# 8 MiB stack (a thread's stack is as large: unlimited, the C library would take 2 MiB)
 limited() {
   local kib=$1
   shift
-  (ulimit -v "$kib" && exec "$@")
+  (ulimit -s 8192 && ulimit -v "$kib" && exec "$@")
 }
 
 # check DESCRIPTION STATUS EXPECTED-STATUS LINE-PATTERN: the exit status, one line on standard
@@ -74,6 +75,19 @@ check "reading a state too large for the memory" "$status" 2 \
   "^necksim: 'many.json': out of memory reading it \([0-9]+ bytes\)\$" || true
 [ "$(cat kept.json)" = previous ] ||
   { echo "FAILED: the previous output was replaced" >&2; failures=$((failures + 1)); }
+
+# A sweep that cannot start all its threads (each takes its stack of address space) runs on
+# those that started and writes the whole table.
+status=0
+limited 200000 "$necksim" --set CycleLimit=5 --press heterogeneity --press curve --press execute \
+  --sweep Heterogeneity=0:60:61 --jobs 64 --results sweep.csv 2>err.txt || status=$?
+if [ "$status" -ne 0 ] || ! grep -qE '^necksim: [0-9]+ of 61 threads started \(.*\); the sweep runs on [0-9]+, leaving memory for their points$' err.txt ||
+  [ "$(wc -l <sweep.csv)" -ne 62 ] || [ -n "$(find . -name '.*.tmp')" ]; then
+  echo "FAILED: a sweep short of threads: exit $status: $(head -c 300 err.txt)" >&2
+  failures=$((failures + 1))
+else
+  echo "ok: a sweep short of threads: $(head -1 err.txt)"
+fi
 
 [ "$failures" -eq 0 ] || exit 1
 echo "low memory ok"
