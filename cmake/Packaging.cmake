@@ -22,7 +22,7 @@ foreach(size 16 32 48 64 128 256)
   install(FILES data/icons/hicolor/${size}x${size}/apps/necksim.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
-file(GLOB NECKSIM_GUIDES ${CMAKE_SOURCE_DIR}/docs/guide*.md)
+file(GLOB NECKSIM_GUIDES ${CMAKE_SOURCE_DIR}/docs/guide*.md ${CMAKE_SOURCE_DIR}/docs/verification*.md)
 install(FILES ${NECKSIM_GUIDES} CITATION.cff DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY docs/images DESTINATION ${CMAKE_INSTALL_DOCDIR} OPTIONAL)
 # The JSON schemas of the files the program reads and writes, which the guide and the manual page

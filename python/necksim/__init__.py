@@ -17,13 +17,14 @@ Parameters (``Program.set``; units as listed, the board checks nothing):
 """
 
 from ._necksim import version as __version__
-from ._program import (CHARTS, MODES, PARAMETERS, SERIES_COUNTS, Program, cell_address,
-                       mode_index, nearest_name, typed_text)
+from ._program import (CHARTS, MODES, PARAMETERS, SERIES_COUNTS, NeckRateWarning, Program,
+                       cell_address, mode_index, nearest_name, typed_text)
 from ._records import PressRecord, ProbeRecord, Record, RepeatRecord, RunRecord
 from . import plot  # noqa: E402  (matplotlib is imported only when a plot is drawn)
 from ._sweep import DEFAULT_PRESSES, MAX_POINTS, SweepPlan, results_frame, run, sweep
 from ._design import DESIGN_ENGINE, design, statistics
 from .calibration import CalibrationResult, calibrate, relative_squares
+from . import verification
 
 
 def describe_parameters():
@@ -40,7 +41,9 @@ def describe_parameters():
 
 __doc__ += "\n".join("    " + line for line in describe_parameters().splitlines()) + "\n"
 
-__all__ = ["CalibrationResult", "CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES", "PARAMETERS", "PressRecord",
-           "ProbeRecord", "Program", "Record", "RepeatRecord", "RunRecord", "SERIES_COUNTS", "SweepPlan",
+__all__ = ["CalibrationResult", "CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES",
+           "NeckRateWarning", "PARAMETERS", "PressRecord", "ProbeRecord", "Program", "Record",
+           "RepeatRecord", "RunRecord", "SERIES_COUNTS", "SweepPlan",
            "cell_address", "describe_parameters", "mode_index", "nearest_name", "results_frame",
-           "plot", "relative_squares", "run", "sweep", "typed_text", "calibrate", "DESIGN_ENGINE", "design", "statistics"]
+           "plot", "relative_squares", "run", "sweep", "typed_text", "calibrate", "DESIGN_ENGINE",
+           "design", "statistics", "verification"]

@@ -6,6 +6,7 @@ import json
 import math
 import numbers
 import os
+import warnings
 
 from . import _necksim
 from ._records import PressRecord, Record
@@ -26,6 +27,13 @@ CHARTS = _necksim.charts
 SERIES_COUNTS = dict(zip(_necksim.charts, _necksim.series_counts))
 BOARD_COLUMNS = _necksim.board_columns
 BOARD_ROWS = _necksim.board_rows
+
+
+class NeckRateWarning(UserWarning):
+    """An Execute press whose NeckRateLimit the neck can never reach: the rate rule keeps every
+    section's strain rate below 1.05 × SectionCount times the loading rate (exactly the loading
+    rate with one section), so no repeat of that press stops by ``neck_rate``. The run still
+    runs; it ends by another stop test. ``necksim --summary`` prints the same text."""
 
 
 def nearest_name(name, names):
@@ -223,12 +231,17 @@ class Program:
         for execute, ``run`` (a RunRecord: repeats with loading rate in 1/s, time step in s, last
         cycle, elongation, stop text; probes with E in kG/mm², A in 1/s and the three m). A
         command that ends with an error returns its record, as the batch interface goes on; an
-        unknown command raises ValueError. Ctrl+C raises KeyboardInterrupt."""
+        unknown command raises ValueError. Ctrl+C raises KeyboardInterrupt. An execute press
+        whose NeckRateLimit the neck can never reach warns with NeckRateWarning."""
         if not isinstance(command, str) or command not in _COMMANDS:
             raise ValueError(f"unknown command {command!r} (heterogeneity, curve, execute)")
         self._calls.append(f"press({command!r})")
         self._core.press(_COMMANDS[command])
-        return PressRecord(*self._core.press_record(self._core.press_count() - 1))
+        index = self._core.press_count() - 1
+        warning = self._core.neck_rate_warning(index)
+        if warning is not None:
+            warnings.warn(warning, NeckRateWarning, stacklevel=2)
+        return PressRecord(*self._core.press_record(index))
 
     def stop(self):
         """Asks a press running in another thread to end at the end of its cycle (as Esc does in

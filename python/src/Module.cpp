@@ -204,6 +204,8 @@ PYBIND11_MODULE(_necksim, module) {
       .def("result_data", &TPyProgram::ResultData)
       .def("sweep_id", &TPyProgram::SweepId)
       .def("press_record", &TPyProgram::PressRecord)
+      .def("neck_rate_warning", &TPyProgram::NeckRateWarning)
+      .def("curve_rate_sensitivity", &TPyProgram::CurveRateSensitivity)
       .def("profile", &TPyProgram::Profile)
       .def("relaxation_table", &TPyProgram::RelaxationTable)
       .def("curve_length", &TPyProgram::CurveLength)

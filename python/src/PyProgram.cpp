@@ -16,8 +16,11 @@
 #include "io/ResultsTable.h"
 #include "io/RunFileWriter.h"
 #include "io/StateWriter.h"
+#include "platform/CommandError.h"
 #include "simulation/Actions.h"
 #include "simulation/Commands.h"
+#include "simulation/CurveRateSensitivity.h"
+#include "simulation/NeckRateReach.h"
 #include "study/GridDesign.h"
 #include "study/ScriptHash.h"
 
@@ -146,16 +149,49 @@ std::size_t TPyProgram::PressCount() {
   return WithProgram([](TProgram& program) { return program.Presses.size(); });
 }
 
+namespace {
+const TPressRecord& PressAt(const TProgram& program, std::size_t index) {
+  if (index >= program.Presses.size())
+    throw py::index_error("press " + std::to_string(index) + " of " +
+                          std::to_string(program.Presses.size()));
+  return program.Presses[index];
+}
+}  // namespace
+
 py::tuple TPyProgram::PressRecord(std::size_t index) {
   return WithProgram([&](TProgram& program) {
-    if (index >= program.Presses.size())
-      throw py::index_error("press " + std::to_string(index) + " of " +
-                            std::to_string(program.Presses.size()));
-    const TPressRecord& press = program.Presses[index];
+    const TPressRecord& press = PressAt(program, index);
     py::object cell = py::none();
     if (press.ErrorCell) cell = py::make_tuple(press.ErrorCell->Column, press.ErrorCell->Row);
     return py::make_tuple(py::str(std::string(CommandName(press.Command))), Optional(press.Error),
                           RunJson(press.Run), cell);
+  });
+}
+
+py::object TPyProgram::NeckRateWarning(std::size_t index) {
+  return WithProgram([&](TProgram& program) -> py::object {
+    const std::optional<TRunRecord>& run = PressAt(program, index).Run;
+    if (!run || !run->NeckRateWarning) return py::none();
+    return py::str(NeckRateWarningText(*run->NeckRateWarning));
+  });
+}
+
+py::dict TPyProgram::CurveRateSensitivity() {
+  return WithProgram([](TProgram& program) {
+    TCurveRateSensitivity m;
+    try {
+      m = necksim::CurveRateSensitivity(program);
+    } catch (const TCommandError& error) {
+      throw py::value_error(error.what());
+    }
+    py::dict result;
+    result["LoadingRate"] = m.LoadingRate;
+    result["RateMultiplier"] = m.RateMultiplier;
+    result["TemperatureFactor"] = m.TemperatureFactor;
+    result["SteadyStrain"] = m.SteadyStrain;
+    result["ChangedSteadyStrain"] = m.ChangedSteadyStrain;
+    result["m"] = m.RateSensitivity;
+    return result;
   });
 }
 

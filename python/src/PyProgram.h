@@ -65,6 +65,13 @@ class TPyProgram {
   // text failed to convert or None) of press `index`.
   py::tuple PressRecord(std::size_t index);
 
+  // The text of the warning press `index` recorded for a NeckRateLimit the neck cannot reach
+  // (simulation/NeckRateReach.h), or None.
+  py::object NeckRateWarning(std::size_t index);
+  // The relaxation curve's own m between the board's V and RateMultiplier * V
+  // (simulation/CurveRateSensitivity.h) as a dict; ValueError when it has none.
+  py::dict CurveRateSensitivity();
+
   py::dict Profile();
   py::array_t<double> RelaxationTable();
   int CurveLength();

@@ -80,6 +80,8 @@ void WriteSummary(const TProgram& program, std::ostream& out) {
     const TRunRecord& run = *press.Run;
     out << "  steady-strain index " << run.SteadyStrainIndex << ", reference load "
         << Load(run.ReferenceLoad) << '\n';
+    if (run.NeckRateWarning)
+      out << "  warning: " << NeckRateWarningText(*run.NeckRateWarning) << '\n';
     for (const TRepeatRecord& repeat : run.Repeats) WriteRepeat(out, repeat);
     for (const TProbeRecord& probe : run.Probes) WriteProbe(out, probe);
   }

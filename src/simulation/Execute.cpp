@@ -7,6 +7,7 @@
 
 #include "platform/Arithmetic.h"
 #include "simulation/LoadingCycle.h"
+#include "simulation/NeckRateReach.h"
 #include "simulation/RunSetUp.h"
 
 namespace necksim {
@@ -94,6 +95,7 @@ void Execute(TProgram& program, TRepaintHost& host, std::optional<TRunRecord>& r
   record->SteadyStrainIndex = run.SteadyStrainIndex;
   record->ReferenceLoad = run.ReferenceLoad;
   if (run.SteadyStrainIndex != 0) record->PlotInterval = PlotIntervalOf(run.SteadyStrainIndex);
+  record->NeckRateWarning = UnreachableNeckRate(program.Board, program.Profile);
 
   std::int32_t cycleRunning = 0;
   try {

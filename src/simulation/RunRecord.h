@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "simulation/NeckRateReach.h"
+
 namespace necksim {
 
 // Why a repeat ended, the stop tests in their order.
@@ -78,6 +80,9 @@ struct TRunRecord {
   std::optional<std::int32_t> PlotInterval;  // none when SteadyStrainIndex is 0
   std::vector<TRepeatRecord> Repeats;
   std::vector<TProbeRecord> Probes;
+  // Set when the board's NeckRateLimit is out of the neck's reach with the profile's sections
+  // (the board cannot change while the command runs, so the set-up's board is the run's).
+  std::optional<TNeckRateWarning> NeckRateWarning;
 };
 
 }  // namespace necksim

@@ -91,5 +91,28 @@ TEST(TSummaryTest, ErrorsAreQuotedAndACutRepeatIsNamed) {
                 Tail);
 }
 
+// A board whose NeckRateLimit the neck can never reach (two sections: the rule keeps the rate
+// below 2.1 V) warns under its execute press; each press is judged by its own board, so the
+// same limit with 40 sections, pressed later, does not.
+TEST(TSummaryTest, WarnsUnderAnExecutePressThatCannotReachItsNeckRateStop) {
+  std::ostringstream out, err;
+  RunBatch({"--set", "SectionCount=2", "--press", "heterogeneity", "--press", "curve", "--press",
+            "execute", "--set", "SectionCount=40", "--press", "heterogeneity", "--press", "execute",
+            "--summary"},
+           out, err);
+  const std::string summary = out.str();
+  const std::string warning =
+      "  warning: NeckRateLimit 15 cannot be reached with 2 sections: the rate rule keeps the "
+      "neck's strain rate below 1.05 × N = 2.1 times the loading rate, so no repeat stops by "
+      "neck_rate\n";
+  EXPECT_NE(summary.find("execute: ok\n"
+                         "  steady-strain index 644, reference load 1314.4 kG (12890 N)\n" +
+                         warning + "  repeat 1: "),
+            std::string::npos)
+      << summary;
+  EXPECT_EQ(summary.find(warning), summary.rfind(warning)) << summary;
+  EXPECT_EQ(Summary({}).find("warning"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace necksim
