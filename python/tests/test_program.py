@@ -177,7 +177,12 @@ def test_series_errors():
 def test_save_writes_the_state(measured, tmp_path):
     path = tmp_path / "state.json"
     measured.save(path)
-    assert path.read_text(encoding="utf-8") == measured.state_json()
+    # The same text but for `created`, which may have moved on by a second in between.
+    saved, text = path.read_text(encoding="utf-8"), measured.state_json()
+    created = '"created":"'
+    assert created in saved and saved.count(created) == text.count(created) == 1
+    strip = lambda t: t[:t.index(created)] + t[t.index(created) + len(created) + 20:]
+    assert strip(saved) == strip(text)
     assert json.loads(path.read_text(encoding="utf-8"))["format"] == "necksim-state/1"
     assert os.listdir(tmp_path) == ["state.json"]
 
