@@ -6,7 +6,8 @@
 # succeed and write something (to standard output or a file). The help's examples that read
 # run.json find one written by --save-run; those that merge part-0.csv and part-1.csv find the
 # two shards of a small sweep. A guide block whose first line is "# not run by the tests: WHY"
-# (a study that takes minutes, a cluster script) is shown, not run.
+# (a study that takes minutes, a cluster script) is shown, not run. A block of the guides or the
+# README that runs the model must show how its runs ended (stop codes, stop texts or an error).
 # Usage: run_guide_examples.sh NECKSIM_BINARY GUIDE...
 set -euo pipefail
 binary=$1
@@ -32,6 +33,11 @@ normalise() {
   grep -v -E '"(necksim_version|created|command_line)"' | sed -E '1s/^necksim [0-9][^,]*,/necksim VERSION,/' || true
 }
 
+# How a run ended: the stop codes, the notice board's stop texts, or an error's exit status.
+stop_outcomes='cycle_limit|neck_strain|small_strain|neck_rate|elongation_target|interrupted'
+stop_outcomes+='|исполнено зад-е|превышена упр|малая упр|превышена скорость|достигнуто заданное'
+stop_outcomes+='|^exit status [1-9]'
+
 blocks=0
 for guide in "$@"; do
   # Split the guide into its ```sh blocks and the ```text block after each, one file each.
@@ -54,6 +60,14 @@ for guide in "$@"; do
     expected="${block%.sh}.expected"
     if [ ! -f "$expected" ]; then
       echo "FAILED: $name has no \`\`\`text block with its expected output after it" >&2
+      exit 1
+    fi
+    # A block of the user guides or the README that runs the model shows how its runs ended (a
+    # stop code, a stop text, or the error that ended them), so that what it prints is known to
+    # say something about the specimen.
+    if [[ $(basename "$guide") == @(guide*.md|README.md) ]] &&
+      grep -qE 'execute|necksim\.(run|sweep)\(' "$block" && ! grep -qE "$stop_outcomes" "$expected"; then
+      echo "FAILED: $name runs the model but its output shows no stop code" >&2
       exit 1
     fi
     if [ "$have_python" -eq 0 ] && grep -q '^python3 ' "$block"; then
