@@ -80,3 +80,14 @@ necksim_build() {
   cmake -S "$necksim_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j "$(necksim_jobs)"
 }
+
+# necksim_build_targets DIR "TARGET..." [cmake options...]: configures DIR like necksim_build and
+# builds only the TARGETs and what they need.
+necksim_build_targets() {
+  local dir=$1
+  local -a targets
+  read -r -a targets <<<"$2"
+  shift 2
+  cmake -S "$necksim_root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake --build "$dir" -j "$(necksim_jobs)" --target "${targets[@]}"
+}

@@ -41,9 +41,9 @@ def describe_parameters():
 
 __doc__ += "\n".join("    " + line for line in describe_parameters().splitlines()) + "\n"
 
-__all__ = ["CalibrationResult", "CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES",
+__all__ = ["__version__", "CalibrationResult", "CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES",
            "NeckRateWarning", "PARAMETERS", "PressRecord", "ProbeRecord", "Program", "Record",
-           "RepeatRecord", "RunRecord", "SERIES_COUNTS", "SweepPlan",
-           "cell_address", "describe_parameters", "mode_index", "nearest_name", "results_frame",
-           "plot", "relative_squares", "run", "sweep", "typed_text", "calibrate", "DESIGN_ENGINE",
-           "design", "statistics", "verification"]
+           "RepeatRecord", "RunRecord", "SERIES_COUNTS", "SweepPlan", "cell_address",
+           "describe_parameters", "mode_index", "nearest_name", "results_frame", "plot",
+           "relative_squares", "run", "sweep", "typed_text", "calibrate", "DESIGN_ENGINE", "design",
+           "statistics", "verification"]

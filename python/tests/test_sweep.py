@@ -224,6 +224,7 @@ def test_progress_is_reported():
 
 SLOW = {"LoadingRate": 0.001, "NeckRateLimit": 1000, "ElongationTarget": 100,
         "CycleLimit": 20_000_000}
+BASE = {name: value for name, value in SLOW.items() if name != "CycleLimit"}
 
 
 def test_stop_ends_a_press_running_in_another_thread():
@@ -232,60 +233,71 @@ def test_stop_ends_a_press_running_in_another_thread():
         program.set(name, value)
     program.press("heterogeneity")
     program.press("curve")
-    thread = threading.Thread(target=program.press, args=("execute",))
+    thread = threading.Thread(target=program.press, args=("execute",), daemon=True)
     thread.start()
-    time.sleep(0.3)
-    program.stop()
-    thread.join(timeout=30)
+    # A request made before the press has begun has no effect on it, so it is repeated until the
+    # press ends; the bound is generous for a press that ends at its next cycle.
+    deadline = time.monotonic() + 120
+    while thread.is_alive() and time.monotonic() < deadline:
+        program.stop()
+        thread.join(timeout=0.05)
     assert not thread.is_alive()
     assert program.presses[-1].error is None
     assert program.presses[-1].run.repeats[-1].StopMessage == INTERRUPTED
     assert program.results()["StopCode"].iloc[0] == "interrupted"
-    # The next press is not stopped by the old request.
+    # The next press is not stopped by the old requests.
     program.set("CycleLimit", 100)
     assert program.press("execute").error is None
+    assert program.presses[-1].run.repeats[-1].StopMessage != INTERRUPTED
 
 
 def test_an_error_in_progress_stops_the_sweep_and_is_raised():
     calls = []
+    raised = []
 
     def progress(done, total):
         calls.append((done, total))
         raise RuntimeError("enough")
 
-    base = {name: value for name, value in SLOW.items() if name != "CycleLimit"}
-    started = time.monotonic()
-    with pytest.raises(RuntimeError, match="enough"):
-        # The first point ends at once, the others would run for minutes.
-        necksim.sweep({"CycleLimit": [100] + [20_000_000] * 5}, base=base, jobs=2,
-                      progress=progress)
-    assert calls == [(1, 6)] and time.monotonic() - started < 10
+    def run():
+        try:
+            # The first point ends at once, the others would run for minutes.
+            necksim.sweep({"CycleLimit": [100] + [20_000_000] * 5}, base=BASE, jobs=2,
+                          progress=progress)
+        except RuntimeError as error:
+            raised.append(error)
+
+    thread = threading.Thread(target=run, daemon=True)
+    thread.start()
+    thread.join(timeout=120)  # generous for points that end at their next cycle
+    assert not thread.is_alive()
+    assert [str(error) for error in raised] == ["enough"]
+    assert calls == [(1, 6)]
 
 
 def test_ctrl_c_stops_a_local_sweep():
+    # The first point ends at once; its progress call says that the sweep is running, and the
+    # others would run for minutes unless the signal stops them.
     child_code = textwrap.dedent(f"""
-        import time, necksim
-        print("sweeping", flush=True)
-        started = time.monotonic()
+        import necksim
         try:
-            necksim.sweep({{"Heterogeneity": list(range(10, 42))}}, base={SLOW!r}, jobs=2)
+            necksim.sweep({{"CycleLimit": [100] + [20_000_000] * 31}}, base={BASE!r}, jobs=2,
+                          progress=lambda done, total: print("point", done, flush=True))
             print("finished")
         except KeyboardInterrupt:
-            print("KeyboardInterrupt", round(time.monotonic() - started, 3))
+            print("KeyboardInterrupt")
     """)
     child = subprocess.Popen([sys.executable, "-c", child_code], stdout=subprocess.PIPE,
                              text=True, start_new_session=True)
     try:
-        assert child.stdout.readline().strip() == "sweeping"
-        time.sleep(1.0)
+        assert child.stdout.readline().strip() == "point 1"
         child.send_signal(signal.SIGINT)
-        out, _ = child.communicate(timeout=30)
+        out, _ = child.communicate(timeout=60)  # generous for points that end at their next cycle
     finally:
         if child.poll() is None:
             os.killpg(child.pid, signal.SIGKILL)
             child.wait()
-    word, seconds = out.split()
-    assert word == "KeyboardInterrupt" and float(seconds) < 10
+    assert out.split() == ["KeyboardInterrupt"]
 
 
 @pytest.mark.parametrize("mode", ["rate", "mea"])

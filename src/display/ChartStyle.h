@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixed look of a chart and its series, created with the window and never changed, and what
-// each series shows. The four charts' tables are in display/ChartTables.h.
+// each series shows. The charts' tables are in display/ChartTables.h.
 
 #include <span>
 #include <string_view>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The four charts, one table each: every series' look, the names the commands address it by
+// The charts, one table each: every series' look, the names the commands address it by
 // (display/ChartSeries.h) and what it shows, with the quantities and units of its x and y
 // (--csv writes them as series.csv). The counts of charts and series come from here.
 // The look is fixed when the window is created and never changed.

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 
 #include "io/FdStream.h"
@@ -22,14 +23,18 @@ namespace {
 constexpr std::size_t FileNameMax = 255;  // NAME_MAX of every file system the program meets
 constexpr int SymlinkHopMax = 40;         // as the kernel's own limit
 
+// One state per thread: the points of a sweep write their files from several threads at once.
+// The state's own address tells two threads apart that start in the same nanosecond.
 unsigned long long NextRandom() {
-  static unsigned long long state = 0;
+  thread_local unsigned long long state = 0;
   if (state == 0) {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     state = static_cast<unsigned long long>(now.tv_nsec) ^
             (static_cast<unsigned long long>(now.tv_sec) << 20) ^
-            (static_cast<unsigned long long>(::getpid()) << 40) ^ 0x9E3779B97F4A7C15ULL;
+            (static_cast<unsigned long long>(::getpid()) << 40) ^
+            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(&state)) ^
+            0x9E3779B97F4A7C15ULL;
   }
   // xorshift64*: enough to make collisions between concurrent runs unlikely; O_EXCL decides.
   state ^= state >> 12;

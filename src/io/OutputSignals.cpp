@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -15,7 +16,10 @@ namespace {
 // One output at a time holds temporaries: at most one per file of a directory output.
 constexpr int SlotCount = 32;
 char Slots[SlotCount][PATH_MAX];
-volatile sig_atomic_t SlotUsed[SlotCount];
+// Set by the thread that claims a slot, cleared by the one that releases it, read by the signal
+// handlers: atomics, lock-free and so safe in a handler, order the path's copy before the mark.
+std::atomic<int> SlotUsed[SlotCount];
+static_assert(std::atomic<int>::is_always_lock_free);
 
 volatile sig_atomic_t Interrupted = 0;
 volatile sig_atomic_t OutputPhase = 0;
@@ -23,7 +27,7 @@ volatile sig_atomic_t Cancelled = 0;
 
 void RemoveTemporaries() {
   for (int slot = 0; slot < SlotCount; ++slot)
-    if (SlotUsed[slot]) ::unlink(Slots[slot]);
+    if (SlotUsed[slot].load(std::memory_order_acquire)) ::unlink(Slots[slot]);
 }
 
 extern "C" void OnInterrupt(int) {
@@ -84,16 +88,16 @@ int RegisterTemporary(const char* path) {
   static std::mutex claiming;
   const std::lock_guard lock(claiming);
   for (int slot = 0; slot < SlotCount; ++slot) {
-    if (SlotUsed[slot]) continue;
+    if (SlotUsed[slot].load(std::memory_order_relaxed)) continue;
     std::strcpy(Slots[slot], path);
-    SlotUsed[slot] = 1;  // only now may a handler read the slot
+    SlotUsed[slot].store(1, std::memory_order_release);  // only now may a handler read the slot
     return slot;
   }
   return -1;
 }
 
 void ReleaseTemporary(int slot) {
-  if (slot >= 0 && slot < SlotCount) SlotUsed[slot] = 0;
+  if (slot >= 0 && slot < SlotCount) SlotUsed[slot].store(0, std::memory_order_release);
 }
 
 TOutputSignalBlock::TOutputSignalBlock() {
