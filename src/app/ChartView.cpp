@@ -13,6 +13,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Look.h"
+#include "display/Overlays.h"
 
 namespace necksim {
 
@@ -216,6 +217,13 @@ void TChartView::Sync() {
     if (seen == revision) continue;
     RebuildGraph(i);
     seen = revision;
+    changed = true;
+  }
+  // The overlays follow their own changes, and the chart's (a measured curve's misfit is against
+  // the current run).
+  if (Overlays != nullptr && (changed || Overlays->Revision() != SeenOverlays)) {
+    SeenOverlays = Overlays->Revision();
+    RebuildOverlays();
     changed = true;
   }
   if (changed) ResetAxes();

@@ -18,16 +18,27 @@
 
 #include "display/Chart.h"
 
+class QCPGraph;
 class QCPPainter;
 class QCPTextElement;
 class QCustomPlot;
 
 namespace necksim {
 
+class TOverlays;
+struct TOverlay;
+
 // The points of `chart` as CSV (fields quoted as RFC 4180 has them, lines ending in LF as the
 // batch's ChartN.csv): series,x,y as in ChartN.csv, then
-// name,x_quantity,x_unit,y_quantity,y_unit of the point's series from the series table.
-void WriteChartViewCsv(const TChart& chart, std::ostream& out);
+// name,x_quantity,x_unit,y_quantity,y_unit of the point's series from the series table. The
+// chart's overlays in `overlays` (may be null) follow, each curve numbered on after the chart's
+// series and named by its legend entry.
+void WriteChartViewCsv(const TChart& chart, const TOverlays* overlays, std::ostream& out);
+
+// The legend entries of the overlays: the `number`th pin of its chart, and a measured curve with
+// its misfit against the current run of `chart3`.
+QString PinnedLegend(int number, const TOverlay& pin);
+QString MeasuredLegend(const TOverlay& measured, const TChart& chart3);
 
 class TChartView : public QWidget {
   Q_OBJECT
@@ -76,6 +87,13 @@ class TChartView : public QWidget {
   // In the chart's own window: the menu offers no "Открыть в отдельном окне", and a double
   // click on the foot text opens nothing.
   void SetInOwnWindow(bool own) { InOwnWindow = own; }
+  // Draws `overlays`' curves of this chart over its series, with a legend (the chart's own
+  // window; the main window's views have none). Read in Sync, as the chart is.
+  void SetOverlays(const TOverlays* overlays);
+  // For tests: the legend's texts, and the points of each overlay graph (the current run's
+  // legend entry first, with none).
+  QStringList LegendTexts() const;
+  std::vector<int> OverlayPointCounts() const;
 
  signals:
   // "Открыть в отдельном окне" from the menu, or a double click on the foot text.
@@ -95,6 +113,7 @@ class TChartView : public QWidget {
   // The chart drawn for an export onto `painter`, in the view's pixels.
   void PaintExport(QCPPainter& painter) const;
   void RebuildGraph(int series);
+  bool RebuildOverlays();
   void UpdateCursor(const QPoint& position);
   void ShowContextMenu(const QPoint& globalPosition);
 
@@ -104,6 +123,9 @@ class TChartView : public QWidget {
   std::vector<std::uint64_t> Revisions;  // the series revisions last handed to the plot
   std::uint64_t Rebuilds = 0;
   bool InOwnWindow = false;
+  const TOverlays* Overlays = nullptr;
+  std::uint64_t SeenOverlays = 0;
+  std::vector<QCPGraph*> OverlayGraphs;
   QRect LastPlotArea;
 
   // Scrolling with the right button; a right click that did not move opens the menu instead.

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
+#include <algorithm>
 
 #include "app/ChartView.h"
 #include "app/SaveFile.h"
+#include "display/Overlays.h"
 #include "io/JsonWriter.h"
 #include "io/ResultsTable.h"
 #include "io/SeriesTable.h"
@@ -76,22 +78,60 @@ bool TChartView::EncodePdf(QByteArray& bytes) const {
   return painter.end();
 }
 
-void WriteChartViewCsv(const TChart& chart, std::ostream& out) {
+namespace {
+std::string Words(std::string_view name, std::string_view xQuantity, std::string_view xUnit,
+                  std::string_view yQuantity, std::string_view yUnit) {
+  return CsvField(name) + ',' + CsvField(xQuantity) + ',' + CsvField(xUnit) + ',' +
+         CsvField(yQuantity) + ',' + CsvField(yUnit);
+}
+
+void WriteRows(int series, const std::vector<TPoint>& points, const std::string& words,
+               std::ostream& out) {
+  for (const TPoint& p : points)
+    out << series << ',' << ShortestDouble(p.X) << ',' << ShortestDouble(p.Y) << ',' << words
+        << '\n';
+}
+}  // namespace
+
+void WriteChartViewCsv(const TChart& chart, const TOverlays* overlays, std::ostream& out) {
   // The batch's ChartN.csv columns first, then the series table's words for each point's series.
   out << "series,x,y,name,x_quantity,x_unit,y_quantity,y_unit\n";
+  const auto& table = chart.Style().Series;
   for (int index = 0; index < chart.SeriesCount(); ++index) {
-    const std::string words =
-        SeriesCsvFields(chart.Style().Series[static_cast<std::size_t>(index)]);
+    const std::string words = SeriesCsvFields(table[static_cast<std::size_t>(index)]);
     chart.Series(index).ForEachPoint([&](TPoint p) {
       out << index << ',' << ShortestDouble(p.X) << ',' << ShortestDouble(p.Y) << ',' << words
           << '\n';
     });
   }
+  if (overlays == nullptr) return;
+  // The overlays' curves, numbered on after the chart's series: a pinned curve with its series'
+  // quantities, a measured curve with the first repeat's x and the measured load.
+  const std::string_view name = chart.Style().Name;
+  int number = chart.SeriesCount();
+  int pins = 0;
+  for (const TOverlay& overlay : overlays->All()) {
+    if (overlay.Chart != name) continue;
+    const bool measured = overlay.Kind == TOverlay::TKind::Measured;
+    if (!measured) ++pins;
+    const std::string legend =
+        (measured ? MeasuredLegend(overlay, chart) : PinnedLegend(pins, overlay)).toStdString();
+    for (const TOverlayCurve& curve : overlay.Curves) {
+      const TChartSeries& s = table[static_cast<std::size_t>(
+          std::clamp(curve.Series, 0, std::max(chart.SeriesCount() - 1, 0)))];
+      const std::string words =
+          measured ? Words(legend, s.XQuantity, s.XUnit,
+                           "measured load (Load_kG, or Load_N / 9.80665)", "kG")
+                   : Words(legend + " (series " + std::to_string(curve.Series) + ")", s.XQuantity,
+                           s.XUnit, s.YQuantity, s.YUnit);
+      WriteRows(number++, curve.Points, words, out);
+    }
+  }
 }
 
 bool TChartView::ExportCsv(const QString& path, QString* reason) const {
   return SaveAtomically(
-      path, [this](std::ostream& out) { WriteChartViewCsv(Source, out); }, reason);
+      path, [this](std::ostream& out) { WriteChartViewCsv(Source, Overlays, out); }, reason);
 }
 
 }  // namespace necksim

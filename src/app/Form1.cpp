@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocale>
@@ -33,6 +34,7 @@
 #include "app/SaveFile.h"
 #include "app/WindowGone.h"
 #include "display/Texts.h"
+#include "io/OverlayState.h"
 #include "io/ParameterFile.h"
 #include "io/RunFileWriter.h"
 #include "platform/CommandError.h"
@@ -133,9 +135,9 @@ void TForm1::ChooseWindowSize() {
 }
 
 TChartWindow* TForm1::OpenChartWindow(int number) {
-  const TLabels* labels = number == 3 ? &Program.Labels : nullptr;
-  auto* window =
-      new TChartWindow(Program.Charts.at(static_cast<std::size_t>(number - 1)), labels, this);
+  auto* window = new TChartWindow(Program, number, this);
+  // A pin or a measured curve shows in every window of that chart.
+  connect(window, &TChartWindow::OverlaysChanged, this, &TForm1::SyncViews);
   Windows.emplace_back(window);
   window->show();
   window->raise();
@@ -352,8 +354,18 @@ QString TForm1::ReplayFrom(const QString& path) {
   if (Host->Running()) return {};
   QString problem;
   const std::optional<TParameterFile> file = ReadReplayable(path, problem);
-  if (file) ReplayActions(file->Actions, file->DecimalSeparator);
+  if (file && ReplayActions(file->Actions, file->DecimalSeparator)) problem = RestoreOverlays(path);
   return problem;
+}
+
+QString TForm1::RestoreOverlays(const QString& path) {
+  try {
+    Program.Overlays.Assign(ReadStateOverlays(QFile::encodeName(path).toStdString()));
+  } catch (const std::exception& error) {
+    return WindowFileProblem("'" + QFileInfo(path).fileName().toStdString() + "': " + error.what());
+  }
+  SyncViews();
+  return {};
 }
 
 void TForm1::Replay() {
@@ -374,7 +386,10 @@ void TForm1::Replay() {
                        "результаты будут заменены."));
     if (answer != QMessageBox::Yes) return;
   }
-  ReplayActions(file->Actions, file->DecimalSeparator);
+  if (!ReplayActions(file->Actions, file->DecimalSeparator)) return;
+  // The chart windows' overlays as the state had them.
+  if (const QString overlays = RestoreOverlays(path); !overlays.isEmpty())
+    ShowCommandError(this, overlays);
 }
 
 void TForm1::SyncViews() {

@@ -40,7 +40,8 @@ class TForm1 : public TForm1View {
   // F1: the guide's window (one, raised when it is already open).
   TGuideWindow* ShowGuide();
 
-  // Loads a run file or the board and mode of a saved state (no command runs, the random source
+  // Loads a run file or the board and mode of a saved state (no overlays; no command runs, the
+  // random source
   // is left alone). Returns the one-line problem of a bad file, the board then unchanged; empty
   // on success.
   QString LoadParametersFrom(const QString& path);
@@ -57,6 +58,9 @@ class TForm1 : public TForm1View {
   // the press and the replay), the views following each press. The errors of the replayed
   // presses are collected into one message box at the end. True when every action was performed.
   bool ReplayActions(const std::vector<TAction>& actions, char separator);
+  // The chart windows' overlays of the saved state at `path` (none when it has none) in place
+  // of the present ones; the one-line problem when they cannot be read, empty otherwise.
+  QString RestoreOverlays(const QString& path);
 
  protected:
   bool event(QEvent* event) override;

@@ -39,6 +39,10 @@ inline constexpr std::string_view BitBtn2Caption = "Неоднородн-ть о
 inline constexpr std::string_view BitBtn3Caption = "Образ кривой A(eps) ";
 inline constexpr std::string_view RadioGroupCaption = "   Особенности расчётов";
 inline constexpr std::string_view BitBtn4Caption = "Исполнить";
+// The chart windows' overlay commands (Chart3 and Chart4; the measured curve Chart3 only).
+inline constexpr std::string_view PinCurvesCaption = "Закрепить кривые";
+inline constexpr std::string_view RemovePinnedCaption = "Убрать закреплённые";
+inline constexpr std::string_view LoadMeasuredCaption = "Загрузить эксперимент…";
 inline constexpr std::string_view BitBtn1Caption = "&Close";
 inline constexpr std::string_view Mode0 = "Повтор с изм.скор-и";
 inline constexpr std::string_view Mode1 = "Повтор с изм.тем-ры";

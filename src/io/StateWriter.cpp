@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include "io/OverlayState.h"
 
 #include "Version.h"
 
 #include "io/JsonWriter.h"
+#include "io/OverlayState.h"
 #include "simulation/Program.h"
 
 namespace necksim {
@@ -341,6 +343,11 @@ void WriteStateJson(const TProgram& program, std::ostream& out, const TProvenanc
 
   json.Key("specimen_picture");
   WritePicture(json, program.Image1);
+  // The chart windows' overlays: the window's only, so a batch state has no such field.
+  if (!program.Overlays.All().empty()) {
+    json.Key("overlays");
+    WriteOverlays(json, program.Overlays.All());
+  }
   json.EndObject();
   out << '\n';
 }

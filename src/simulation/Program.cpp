@@ -87,6 +87,7 @@ void ResetProgram(TProgram& program, char separator) {
   for (std::size_t label = 0; label < TLabels::Count; ++label)
     program.Labels.Set(label, first[label]);
   program.Mode = TMode::None;
+  program.Overlays.Clear();
   program.Presses.clear();
   program.Actions.clear();
   program.Activated = false;

@@ -13,6 +13,7 @@
 #include "display/Board.h"
 #include "display/Chart.h"
 #include "display/Labels.h"
+#include "display/Overlays.h"
 #include "display/Picture.h"
 #include "model/RandomSource.h"
 #include "model/RelaxationCurve.h"
@@ -81,6 +82,7 @@ class TProgram {
   TPicture Image2;                        // the notice board, 154 x 205
   TLabels Labels;                         // Label1 .. Label5 on Chart3
   TMode Mode = TMode::None;
+  TOverlays Overlays;  // curves over the chart windows (the window's; no command uses them)
   std::vector<TPressRecord> Presses;
   std::vector<TAction> Actions;  // everything that changed the program since it was made
   TCycleChecks CycleChecks;      // the loading cycle's fault checks (the reference and tests only)
@@ -98,7 +100,8 @@ void FormActivate(TProgram& program);
 
 // Makes the program again as it is when made, before its first activation, with `separator` as
 // the board's decimal separator: every cell empty, the random source at its start, the stores,
-// charts and pictures empty, the labels' first captions, no mode, no press and no action. A view
+// charts and pictures empty, the labels' first captions, no mode, no overlay, no press and no
+// action. A view
 // that compares revisions sees the change: the board's, every series' and the labels' revisions
 // move on and every picture counts a clear (a replay starts the window's program afresh so).
 void ResetProgram(TProgram& program, char separator);

@@ -131,7 +131,7 @@ void TWindowToolsTest::ChartWindowPlacesTheLabelsInItsPlotArea() {
   TChartView& large = *window->View();
   for (const QSize size : {QSize(1100, 620), QSize(700, 420)}) {
     window->resize(size);
-    QTRY_COMPARE(large.size(), size);
+    QTRY_COMPARE(large.width(), size.width());  // the buttons above take some of the height
     QTRY_VERIFY(large.PlotArea().width() > size.width() / 2);
     const QRect area = large.PlotArea();
     for (int number = 1; number <= 5; ++number) {

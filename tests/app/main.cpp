@@ -18,6 +18,7 @@
 #include "CommandTest.h"
 #include "ExportTest.h"
 #include "LayoutTest.h"
+#include "OverlayTest.h"
 #include "RealWindowTest.h"
 #include "ReplayTest.h"
 #include "SaveFailureTest.h"
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
       Class<TExportTest>("TExportTest"),           Class<TWindowViewTest>("TWindowViewTest"),
       Class<TWindowToolsTest>("TWindowToolsTest"), Class<TScreenTest>("TScreenTest"),
       Class<TSaveFailureTest>("TSaveFailureTest"), Class<TWindowReplayTest>("TWindowReplayTest"),
-      Class<TRealWindowTest>("TRealWindowTest")};
+      Class<TRealWindowTest>("TRealWindowTest"),   Class<TOverlayTest>("TOverlayTest")};
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
     std::vector<std::string> names;
     for (const TTestClass& test : classes) names.emplace_back(test.Name);
