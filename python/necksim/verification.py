@@ -107,15 +107,16 @@ def hutchinson_neale(program, m):
 
 def probe_comparison(boards, mode="mea"):
     """For each board (a dict of parameters over the defaults), a run in the m, E, A mode and the
-    rows (board, m of the curve, probe Elongation, probe MAverage, MAverage ÷ curve m − 1) of each
-    of its probes. The chapter's first table and its test."""
+    rows (board, curve_m, the probe's Elongation and MAverage, departure = MAverage ÷ curve_m − 1,
+    and the run's StopCode) of each of its probes. The chapter's first table and its test."""
     rows = []
     for board in boards:
         program = run(board, mode)
         m = curve_m(program)
         for probe in program.presses[-1].run.probes:
             rows.append({"board": board, "curve_m": m, "Elongation": probe.Elongation,
-                         "MAverage": probe.MAverage, "departure": probe.MAverage / m - 1})
+                         "MAverage": probe.MAverage, "departure": probe.MAverage / m - 1,
+                         "StopCode": program.presses[-1].run.repeats[0].StopCode})
     return rows
 
 

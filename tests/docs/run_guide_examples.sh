@@ -62,10 +62,10 @@ for guide in "$@"; do
       echo "FAILED: $name has no \`\`\`text block with its expected output after it" >&2
       exit 1
     fi
-    # A block of the user guides or the README that runs the model shows how its runs ended (a
+    # A block of the user guides, the verification chapter or the README that runs the model shows how its runs ended (a
     # stop code, a stop text, or the error that ended them), so that what it prints is known to
     # say something about the specimen.
-    if [[ $(basename "$guide") == @(guide*.md|README.md) ]] &&
+    if [[ $(basename "$guide") == @(guide*.md|verification*.md|README.md) ]] &&
       grep -qE 'execute|necksim\.(run|sweep)\(' "$block" && ! grep -qE "$stop_outcomes" "$expected"; then
       echo "FAILED: $name runs the model but its output shows no stop code" >&2
       exit 1
