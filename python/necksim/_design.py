@@ -5,41 +5,15 @@ exactly as ``necksim --design ... --vary ...`` and ``necksim --statistics`` make
 import math
 
 from . import _necksim
-from ._program import PARAMETERS, cell_address
-from ._sweep import frame_of
+from ._sweep import check_seed, frame_of, varied_options
 
 # The design's pseudo-random engine, named in every design's records.
 DESIGN_ENGINE = "mt19937_64"
 
 
-def varied_options(vary):
-    """The ``--vary NAME=DISTRIBUTION`` texts of a ``vary`` dict (parameter names or (column,
-    row) pairs to distribution texts), each name as the cell table spells it."""
-    if not isinstance(vary, dict) or not vary:
-        raise ValueError("vary maps parameter names to distribution texts, e.g. "
-                         "{'Heterogeneity': 'uniform(10,80)'}")
-    by_address = {(cell["column"], cell["row"]): name for name, cell in PARAMETERS.items()}
-    options = []
-    for key, distribution in vary.items():
-        if not isinstance(distribution, str):
-            raise TypeError(f"the distribution of {key!r} is a text such as 'uniform(10,80)', "
-                            f"not {distribution!r}")
-        address = cell_address(key)
-        name = by_address.get(address)
-        if name is None:
-            raise ValueError(f"cell {address} holds no parameter")
-        options.append(f"{name}={distribution}")
-    return options
-
-
-def _check_seed(seed):
-    if not isinstance(seed, int) or isinstance(seed, bool) or not 0 <= seed < 2**63:
-        raise ValueError(f"seed must be an int from 0 to 2**63 - 1, not {seed!r}")
-
-
 def design_texts(design, vary, seed=0, scramble=False, decimal_separator="."):
     """(names, kinds, points) of a design: the texts each point types into the varied cells."""
-    _check_seed(seed)
+    check_seed(seed)
     return _necksim.design_points(design, varied_options(vary), seed, bool(scramble),
                                   decimal_separator)
 
@@ -111,7 +85,7 @@ def statistics(frame, seed=0, resamples=2000):
     95 % interval of the mean) and _ci (its method: "t" below 20 values, "bootstrap" from 20 on
     with ``resamples`` resamples seeded from ``seed``). Units are in the names and in
     ``attrs["units"]``."""
-    _check_seed(seed)
+    check_seed(seed)
     units = frame.attrs.get("units", {})
     columns, values = [], []
     for name in frame.columns:

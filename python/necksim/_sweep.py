@@ -31,14 +31,57 @@ def _names_of(mapping, what):
     return names
 
 
+def varied_options(vary):
+    """The ``--vary NAME=DISTRIBUTION`` texts of a ``vary`` dict (parameter names or (column,
+    row) pairs to distribution texts), each name as the cell table spells it."""
+    if not isinstance(vary, dict) or not vary:
+        raise ValueError("vary maps parameter names to distribution texts, e.g. "
+                         "{'Heterogeneity': 'uniform(10,80)'}")
+    by_address = {(cell["column"], cell["row"]): name for name, cell in PARAMETERS.items()}
+    options = []
+    for key, distribution in vary.items():
+        if not isinstance(distribution, str):
+            raise TypeError(f"the distribution of {key!r} is a text such as 'uniform(10,80)', "
+                            f"not {distribution!r}")
+        address = cell_address(key)
+        name = by_address.get(address)
+        if name is None:
+            raise ValueError(f"cell {address} holds no parameter")
+        options.append(f"{name}={distribution}")
+    return options
+
+
+def check_seed(seed):
+    if not isinstance(seed, int) or isinstance(seed, bool) or not 0 <= seed < 2**63:
+        raise ValueError(f"seed must be an int from 0 to 2**63 - 1, not {seed!r}")
+
+
 class SweepPlan:
     """The texts of a sweep: what every grid point types and presses. Picklable and small, so a
     cluster's workers get it with each batch of points."""
 
     def __init__(self, grid, base=None, mode=None, presses=DEFAULT_PRESSES,
-                 decimal_separator="."):
-        if not isinstance(grid, Mapping) or not grid:
-            raise ValueError("grid maps one or more parameter names to lists of values")
+                 decimal_separator=".", design=None, vary=None, seed=0, scramble=False,
+                 replicates=None):
+        if design is None:
+            if vary is not None or scramble:
+                raise ValueError("vary and scramble go with design='KIND:N'")
+            if not isinstance(grid, Mapping) or not grid:
+                raise ValueError("grid maps one or more parameter names to lists of values")
+        elif grid is None:
+            grid = {}
+        elif not isinstance(grid, Mapping):
+            raise ValueError("grid maps parameter names to lists of values")
+        if replicates is not None and (not isinstance(replicates, int)
+                                       or isinstance(replicates, bool) or replicates < 1):
+            raise ValueError(f"replicates is a number of specimens, 1 or more, not {replicates!r}")
+        self.design = design
+        self.vary = [] if design is None else varied_options(vary)
+        if design is not None:
+            check_seed(seed)
+        self.seed = seed
+        self.scramble = bool(scramble)
+        self.replicates = replicates
         if decimal_separator not in (".", ","):
             raise ValueError(f"decimal_separator must be '.' or ',', not {decimal_separator!r}")
         self.separator = decimal_separator
@@ -73,7 +116,7 @@ class SweepPlan:
 
     @property
     def names(self):
-        return [name for name, _ in self.axes]
+        return self.study().names
 
     def study(self):
         """The compiled module's sweep of this plan: its grid, its point script and the SweepId
@@ -82,12 +125,13 @@ class SweepPlan:
         try:
             return _necksim.Sweep(self.separator, self.base,
                                   self.mode if self.mode_given else None, self.axes,
-                                  [_COMMANDS[c] for c in self.presses])
+                                  [_COMMANDS[c] for c in self.presses], self.design, self.vary,
+                                  self.seed, self.scramble, self.replicates)
         except ValueError as error:
             raise ValueError(str(error)) from None
 
     def columns(self):
-        return _necksim.result_columns(self.names, self.mode)
+        return self.study().columns
 
 
 def run_points(plan, first, count, jobs=1, progress=None):
@@ -235,10 +279,18 @@ def _cluster(plan, client, batch_size, progress):
         client.cancel(futures)
 
 
-def sweep(grid, base=None, mode=None, presses=DEFAULT_PRESSES, client=None, jobs=None,
-          decimal_separator=".", batch_size=None, progress=None):
+def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None, jobs=None,
+          decimal_separator=".", batch_size=None, progress=None, design=None, vary=None,
+          seed=0, scramble=False, replicates=None):
     """Runs every point of ``grid`` in a fresh program and returns the results table, a pandas
     DataFrame with the columns and rows of ``necksim --sweep ... --results`` for the same grid.
+
+    ``design`` ("random:N", "lhs:N" or "sobol:N") with ``vary`` (names to distribution texts),
+    ``seed`` and ``scramble`` runs a sampling design as ``necksim --design ... --vary ...`` does
+    (see ``necksim.design``), at every point of ``grid`` when one is given too (the grid
+    outermost). ``replicates=K`` runs every point on specimens 1 .. K (specimen k: the profile of
+    the k-th heterogeneity press) with a ``specimen`` column after ``point``, as
+    ``--replicates K``.
 
     ``grid`` maps parameter names to lists of values (texts or numbers, typed as by
     ``Program.set``); the points are its full product in dict order, the last key fastest.
@@ -258,7 +310,8 @@ def sweep(grid, base=None, mode=None, presses=DEFAULT_PRESSES, client=None, jobs
     a lost worker's batches are run again by Dask. ``progress(done, total)`` is called as points
     finish. The same grid gives the same table bit for bit whatever runs it. Ctrl+C stops a local
     sweep: running presses end at their cycle, and KeyboardInterrupt is raised."""
-    plan = SweepPlan(grid, base, mode, presses, decimal_separator)
+    plan = SweepPlan(grid, base, mode, presses, decimal_separator, design, vary, seed, scramble,
+                     replicates)
     if client is None:
         data = _local(plan, jobs, progress)
     else:

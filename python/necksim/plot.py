@@ -132,8 +132,9 @@ def relaxation_curve(program, ax=None):
 _SUFFIXES = (("_kG_mm2", "kG/mm^2"), ("_1_s", "1/s"), ("_MPa", "MPa"), ("_kG", "kG"), ("_mm", "mm"),
              ("_N", "N"), ("_K", "K"), ("_s", "s"))
 # Dimensionless columns, with what their numbers count or compare.
-_PLAIN = {"Elongation": "relative, ΔL/L0", "LastCycle": "cycles", "PeakLoadCycle": "cycles",
-          "Probes": "count", "repeat": "number", "point": "number"}
+_PLAIN = {"Elongation": "relative, ΔL/L0", "ElongationNeckRate": "relative, ΔL/L0",
+          "LastCycle": "cycles", "PeakLoadCycle": "cycles", "Probes": "count", "repeat": "number",
+          "point": "number", "specimen": "number"}
 
 
 def _quantity(table, column):

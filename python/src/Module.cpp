@@ -15,6 +15,7 @@
 #include "PyProgram.h"
 #include "PyStudy.h"
 #include "PySweep.h"
+#include "ResultData.h"
 #include "Version.h"
 #include "display/Board.h"
 #include "display/BoardCells.h"
@@ -56,14 +57,7 @@ py::list BoardCellTable() {
 }
 
 py::list ResultColumnTable(const std::vector<std::string>& sweptNames, int modeIndex) {
-  py::list columns;
-  for (const TResultColumn& column : ResultColumns(sweptNames, python::CheckedMode(modeIndex))) {
-    const char* type = column.Type == TResultType::Integer ? "integer"
-                       : column.Type == TResultType::Real  ? "real"
-                                                           : "text";
-    columns.append(py::make_tuple(column.Name, type, std::string(column.Unit)));
-  }
-  return columns;
+  return python::ColumnTable(ResultColumns(sweptNames, python::CheckedMode(modeIndex)));
 }
 
 py::list CommandNames() {
@@ -150,17 +144,23 @@ PYBIND11_MODULE(_necksim, module) {
              "write leaves the previous file as it was.");
 
   py::class_<python::TPySweep>(module, "Sweep")
-      .def(py::init<const std::string&,
-                    const std::vector<std::pair<std::pair<int, int>, std::string>>&,
-                    std::optional<int>,
-                    const std::vector<std::pair<std::string, std::vector<std::string>>>&,
-                    const std::vector<int>&>(),
+      .def(py::init<
+               const std::string&, const std::vector<std::pair<std::pair<int, int>, std::string>>&,
+               std::optional<int>,
+               const std::vector<std::pair<std::string, std::vector<std::string>>>&,
+               const std::vector<int>&, const std::optional<std::string>&,
+               const std::vector<std::string>&, std::uint64_t, bool, std::optional<std::int64_t>>(),
            py::arg("separator"), py::arg("base"), py::arg("mode"), py::arg("axes"),
-           py::arg("presses"))
+           py::arg("presses"), py::arg("design") = py::none(),
+           py::arg("vary") = std::vector<std::string>{}, py::arg("seed") = 0,
+           py::arg("scramble") = false, py::arg("replicates") = py::none())
       .def_property_readonly("sweep_id", &python::TPySweep::SweepId)
       .def_property_readonly("points", &python::TPySweep::Points)
       .def_property_readonly("names", &python::TPySweep::Names)
       .def_property_readonly("mode", &python::TPySweep::ModeIndex)
+      .def_property_readonly(
+          "columns",
+          [](const python::TPySweep& sweep) { return python::ColumnTable(sweep.Columns()); })
       .def("point_values", &python::TPySweep::PointValues, py::arg("point"))
       .def("run", &python::TPySweep::Run, py::arg("first"), py::arg("count"), py::arg("jobs"),
            py::arg("progress"),

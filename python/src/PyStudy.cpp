@@ -17,22 +17,11 @@ namespace necksim::python {
 namespace py = pybind11;
 
 namespace {
-std::string KindName(TResultType type) {
-  return type == TResultType::Integer ? "integer" : type == TResultType::Real ? "real" : "text";
-}
-
 TResultType KindOf(const std::string& kind) {
   if (kind == "integer") return TResultType::Integer;
   if (kind == "real") return TResultType::Real;
   if (kind == "text") return TResultType::Text;
   throw py::value_error("a column kind is integer, real or text, not " + kind);
-}
-
-py::list ColumnTable(const std::vector<TResultColumn>& columns) {
-  py::list table;
-  for (const TResultColumn& column : columns)
-    table.append(py::make_tuple(column.Name, KindName(column.Type), std::string(column.Unit)));
-  return table;
 }
 
 // (names, the cells' kinds "integer" or "real", one list of texts per point).
@@ -42,7 +31,7 @@ py::tuple DesignPoints(const std::string& design, const std::vector<std::string>
     const TSampleDesign sample =
         MakeSampleDesign(design, varied, seed, scramble, CheckedSeparator(separator));
     py::list kinds;
-    for (const TVariedParameter& p : sample.Parameters())
+    for (const TVariedParameter& p : sample.Varied())
       kinds.append(p.Cell->Reader == TCellReader::Integer ? "integer" : "real");
     py::list points;
     for (std::int64_t i = 0; i < sample.PointCount(); ++i) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PySweep.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <stdexcept>
@@ -8,13 +9,18 @@
 #include "PyProgram.h"
 #include "ResultData.h"
 #include "Version.h"
+#include "study/CrossedDesign.h"
+#include "study/GridDesign.h"
 #include "study/OrderedPool.h"
 #include "study/ScriptHash.h"
+#include "study/Specimens.h"
+#include "study/VariedOption.h"
 
 namespace necksim::python {
 
 namespace {
-TGridDesign MakeGrid(const std::vector<std::pair<std::string, std::vector<std::string>>>& axes) {
+std::shared_ptr<const TDesign> MakeGrid(
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& axes) {
   std::vector<TGridAxis> grid;
   for (const auto& [name, texts] : axes) {
     const TBoardCell* cell = FindBoardCell(name);
@@ -25,7 +31,7 @@ TGridDesign MakeGrid(const std::vector<std::pair<std::string, std::vector<std::s
     grid.emplace_back(*cell, texts);
   }
   try {
-    return TGridDesign(std::move(grid));
+    return std::make_shared<const TGridDesign>(std::move(grid));
   } catch (const std::invalid_argument& error) {
     // The grid's own words, without the batch option they name there.
     std::string text = error.what();
@@ -39,7 +45,9 @@ TGridDesign MakeGrid(const std::vector<std::pair<std::string, std::vector<std::s
 // the pool; the sweep raises it once the threads have ended.
 class TPythonWatch final : public TPoolWatch {
  public:
-  TPythonWatch(const py::object& progress, std::int64_t count) : Callback(progress), Count(count) {}
+  // `count` points of `specimens` runs each: progress is reported in whole points.
+  TPythonWatch(const py::object& progress, std::int64_t count, std::int64_t specimens)
+      : Callback(progress), Count(count), Specimens(specimens) {}
 
   TStopLevel StopRequest() override {
     if (Raised) return TStopLevel::EndRunning;
@@ -48,7 +56,8 @@ class TPythonWatch final : public TPoolWatch {
     return Raised ? TStopLevel::EndRunning : TStopLevel::None;
   }
 
-  void Progress(std::int64_t done, std::int64_t) override {
+  void Progress(std::int64_t runs, std::int64_t) override {
+    const std::int64_t done = runs / Specimens;
     if (Raised || Callback.is_none() || done == Reported) return;
     py::gil_scoped_acquire acquire;
     try {
@@ -68,6 +77,7 @@ class TPythonWatch final : public TPoolWatch {
  private:
   const py::object& Callback;
   const std::int64_t Count;
+  const std::int64_t Specimens;
   std::int64_t Reported = 0;
 };
 }  // namespace
@@ -76,8 +86,25 @@ TPySweep::TPySweep(const std::string& separator,
                    const std::vector<std::pair<std::pair<int, int>, std::string>>& base,
                    std::optional<int> mode,
                    const std::vector<std::pair<std::string, std::vector<std::string>>>& axes,
-                   const std::vector<int>& presses)
-    : Grid(MakeGrid(axes)) {
+                   const std::vector<int>& presses, const std::optional<std::string>& design,
+                   const std::vector<std::string>& vary, std::uint64_t seed, bool scramble,
+                   std::optional<std::int64_t> replicates)
+    : Replicates(replicates.value_or(0)) {
+  try {
+    if (!design) {
+      Design = MakeGrid(axes);
+    } else {
+      auto sample = std::make_shared<const TSampleDesign>(
+          MakeSampleDesign(*design, vary, seed, scramble, CheckedSeparator(separator)));
+      Design = axes.empty() ? std::shared_ptr<const TDesign>(sample)
+                            : std::make_shared<const TCrossedDesign>(MakeGrid(axes), sample);
+    }
+    if (replicates && (*replicates < 1 || *replicates > MaxReplicates))
+      throw std::invalid_argument("replicates must be 1 to " + std::to_string(MaxReplicates) +
+                                  ", not " + std::to_string(*replicates));
+  } catch (const std::invalid_argument& error) {
+    throw py::value_error(error.what());
+  }
   Script.Separator = CheckedSeparator(separator);
   for (const auto& [cell, text] : base) {
     CheckCell(cell.first, cell.second);
@@ -87,41 +114,63 @@ TPySweep::TPySweep(const std::string& separator,
   Script.ValuesAt = Script.Actions.size();
   for (int command : presses)
     Script.Actions.emplace_back(TPressCommand{CheckedCommand(command), std::nullopt});
-  Id = MakeStudyId(Grid, Script, NECKSIM_VERSION);
+  Id = MakeStudyId(*Design, Script, NECKSIM_VERSION);
+  if (Replicates > 0) {
+    try {
+      SpecimenScript(Script, 1);
+      if (Design->PointCount() > MaxStudyPoints / Replicates)
+        throw std::invalid_argument("replicates: more than " + std::to_string(MaxStudyPoints) +
+                                    " runs");
+    } catch (const std::invalid_argument& error) {
+      throw py::value_error(error.what());
+    }
+    Id = ReplicatedStudyId(Id, Replicates);
+  }
+}
+
+std::vector<TResultColumn> TPySweep::Columns() const {
+  std::vector<TResultColumn> columns = ResultColumns(Design->Names(), ScriptMode(Script));
+  return Replicates > 0 ? WithSpecimenColumn(std::move(columns)) : columns;
 }
 
 std::vector<std::pair<std::string, std::string>> TPySweep::PointValues(std::int64_t point) const {
-  if (point < 0 || point >= Grid.PointCount())
+  if (point < 0 || point >= Design->PointCount())
     throw py::index_error("point " + std::to_string(point) + " is outside the grid's " +
-                          std::to_string(Grid.PointCount()));
-  return Grid.PointValues(point);
+                          std::to_string(Design->PointCount()));
+  return Design->PointValues(point);
 }
 
 py::list TPySweep::Run(std::int64_t first, std::int64_t count, int jobs,
                        const py::object& progress) const {
-  if (count < 0 || first < 0 || first + count > Grid.PointCount())
+  if (count < 0 || first < 0 || first + count > Design->PointCount())
     throw py::value_error("points " + std::to_string(first) + " to " +
                           std::to_string(first + count - 1) + " are outside the grid's " +
-                          std::to_string(Grid.PointCount()));
+                          std::to_string(Design->PointCount()));
   if (jobs < 1) throw py::value_error("jobs must be at least 1, not " + std::to_string(jobs));
-  const std::vector<TResultColumn> columns = ResultColumns(Grid.Names(), ScriptMode(Script));
+  const std::vector<TResultColumn> columns = Columns();
+  // With replicates the pool's items are runs: each point's specimens in order.
+  const std::int64_t specimens = std::max<std::int64_t>(Replicates, 1);
 
   std::vector<std::vector<TResultRow>> rows;
   rows.reserve(static_cast<std::size_t>(count));
   std::exception_ptr fatal;
-  TPythonWatch watch(progress, count);
+  TPythonWatch watch(progress, count, specimens);
   {
     py::gil_scoped_release release;
     RunOrderedPool(
-        count, jobs,
+        count * specimens, jobs,
         [&](std::int64_t k, const std::atomic<bool>& stop) {
-          const std::int64_t point = first + k;
+          const std::int64_t point = first + k / specimens;
+          const std::int64_t specimen = Replicates > 0 ? k % specimens + 1 : 0;
           TPointOutcome outcome;
-          TScriptRun run = RunPointScript(Script, Grid.Parameters(), Grid.PointTexts(point), stop);
+          TScriptRun run = RunPointScript(specimen > 0 ? SpecimenScript(Script, specimen) : Script,
+                                          Design->Parameters(), Design->PointTexts(point), stop);
           outcome.Interrupted = run.Interrupted;
-          if (!run.Interrupted)
-            outcome.Rows =
-                ResultRows(*run.Program, point, Grid.PointValues(point), {Id, Grid.PointCount()});
+          if (!run.Interrupted) {
+            outcome.Rows = ResultRows(*run.Program, point, Design->PointValues(point),
+                                      {Id, Design->PointCount()});
+            if (specimen > 0) AddSpecimen(outcome.Rows, specimen);
+          }
           return outcome;
         },
         [&](std::int64_t, TPointOutcome&& outcome) {
@@ -134,7 +183,7 @@ py::list TPySweep::Run(std::int64_t first, std::int64_t count, int jobs,
   }
   if (watch.Raised) throw py::error_already_set();
   if (fatal) std::rethrow_exception(fatal);
-  if (static_cast<std::int64_t>(rows.size()) != count)
+  if (static_cast<std::int64_t>(rows.size()) != count * specimens)
     throw std::logic_error("a sweep ended with points left");
 
   std::vector<const TResultRow*> table;

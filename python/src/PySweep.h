@@ -9,13 +9,15 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
-#include "study/GridDesign.h"
+#include "io/ResultsTable.h"
+#include "study/Design.h"
 #include "study/PointScript.h"
 
 namespace necksim::python {
@@ -28,15 +30,22 @@ class TPySweep {
   // own); `axes`: (parameter name, texts), the last fastest; `presses`: command indices, the
   // values typed before the first. Raises ValueError for a bad cell, name, mode or command, an
   // empty axis, a cell swept twice or a grid larger than the study limit.
+  // `design`: "KIND:N" of a sampling design over the `vary` texts "NAME=DISTRIBUTION", seeded
+  // with `seed`, repeated at every grid point when there are axes too; `replicates`: each point
+  // on specimens 1 .. K, a specimen column in the table. A bad design raises ValueError.
   TPySweep(const std::string& separator,
            const std::vector<std::pair<std::pair<int, int>, std::string>>& base,
            std::optional<int> mode,
            const std::vector<std::pair<std::string, std::vector<std::string>>>& axes,
-           const std::vector<int>& presses);
+           const std::vector<int>& presses, const std::optional<std::string>& design = {},
+           const std::vector<std::string>& vary = {}, std::uint64_t seed = 0, bool scramble = false,
+           std::optional<std::int64_t> replicates = {});
 
   const std::string& SweepId() const { return Id; }
-  std::int64_t Points() const { return Grid.PointCount(); }
-  std::vector<std::string> Names() const { return Grid.Names(); }
+  std::int64_t Points() const { return Design->PointCount(); }
+  std::vector<std::string> Names() const { return Design->Names(); }
+  // (name, type, unit) of the results table's columns.
+  std::vector<TResultColumn> Columns() const;
   int ModeIndex() const { return static_cast<int>(ScriptMode(Script)); }
   // (name, text) of each swept parameter at `point`.
   std::vector<std::pair<std::string, std::string>> PointValues(std::int64_t point) const;
@@ -49,9 +58,10 @@ class TPySweep {
   py::list Run(std::int64_t first, std::int64_t count, int jobs, const py::object& progress) const;
 
  private:
-  TGridDesign Grid;
+  std::shared_ptr<const TDesign> Design;
   TPointScript Script;
   std::string Id;
+  std::int64_t Replicates = 0;  // 0: no specimen column
 };
 
 }  // namespace necksim::python

@@ -17,6 +17,17 @@ namespace {
 }
 }  // namespace
 
+py::list ColumnTable(const std::vector<TResultColumn>& columns) {
+  py::list table;
+  for (const TResultColumn& column : columns) {
+    const char* type = column.Type == TResultType::Integer ? "integer"
+                       : column.Type == TResultType::Real  ? "real"
+                                                           : "text";
+    table.append(py::make_tuple(column.Name, type, std::string(column.Unit)));
+  }
+  return table;
+}
+
 py::list ResultData(const std::vector<TResultColumn>& columns,
                     const std::vector<const TResultRow*>& rows) {
   const auto count = static_cast<py::ssize_t>(rows.size());

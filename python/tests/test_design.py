@@ -126,3 +126,55 @@ def test_plots_of_the_scatter_and_of_the_intervals():
     assert ax.get_lines()[0].get_xdata().tolist() == [20, 46, 80]
     assert np.allclose(ax.get_lines()[0].get_ydata(), stats["Elongation_mean"])
     assert len(ax.collections) == 1 and "µm" in ax.get_xlabel()
+
+
+def test_the_batch_interface_and_python_give_the_same_study_bit_for_bit(necksim_executable,
+                                                                        tmp_path):
+    import subprocess
+
+    vary = {"Heterogeneity": "uniform(20,80)", "LoadingRate": "loguniform(0.3,3)",
+            "SectionCount": "choice(30;40)"}
+    path = tmp_path / "study.csv"
+    arguments = [necksim_executable, "--decimal-separator", ".", "--set", "CycleLimit=300000",
+                 "--set", "ElongationTarget=100", "--sweep", "BaseTemperature=280;300",
+                 "--design", "sobol:3", "--scramble", "--seed", "11", "--replicates", "2"]
+    for name, distribution in vary.items():
+        arguments += ["--vary", f"{name}={distribution}"]
+    arguments += ["--press", "heterogeneity", "--press", "curve", "--press", "execute",
+                  "--results", str(path), "--jobs", "2"]
+    result = subprocess.run(arguments, capture_output=True, text=True, timeout=300)
+    assert result.returncode == 0, result.stderr
+
+    table = necksim.sweep({"BaseTemperature": [280, 300]}, design="sobol:3", vary=vary,
+                          seed=11, scramble=True, replicates=2, jobs=3,
+                          base={"CycleLimit": 300000, "ElongationTarget": 100})
+    numbers = pd.read_csv(path, float_precision="round_trip")
+    texts = pd.read_csv(path, dtype=str, keep_default_na=False)
+    assert list(numbers.columns) == list(table.columns)
+    assert list(table.columns[:6]) == ["point", "specimen", "BaseTemperature", "Heterogeneity",
+                                       "LoadingRate", "SectionCount"]
+    assert len(table) == 12 and (table["StopCode"] == "neck_rate").sum() >= 8
+    for name in table.columns:
+        if table[name].dtype == object:
+            ours = ["" if value is None else value for value in table[name]]
+            assert list(texts[name]) == ours, name
+        else:
+            np.testing.assert_array_equal(numbers[name].astype("float64").to_numpy(),
+                                          table[name].astype("float64").to_numpy(), err_msg=name)
+    # The design alone gives the same points, in the cells' types.
+    points = necksim.design("sobol:3", vary=vary, seed=11, scramble=True)
+    first = table[(table["specimen"] == 1) & (table["BaseTemperature"] == "280")]
+    assert first["Heterogeneity"].astype(int).tolist() == points["Heterogeneity"].tolist()
+    assert first["LoadingRate"].astype(float).tolist() == points["LoadingRate"].tolist()
+    # So does the statistics job.
+    stats_path = tmp_path / "stats.csv"
+    result = subprocess.run([necksim_executable, "--statistics", str(stats_path), str(path)],
+                            capture_output=True, text=True, timeout=60)
+    assert result.returncode == 0, result.stderr
+    ours = necksim.statistics(numbers)
+    theirs = pd.read_csv(stats_path, float_precision="round_trip")
+    assert list(theirs.columns) == list(ours.columns)
+    for name in ("Specimens", "Elongation_mean", "Elongation_sd", "Elongation_ci_low",
+                 "PeakLoad_kG_q95", "StopShare_neck_rate"):
+        np.testing.assert_array_equal(theirs[name].to_numpy(dtype=float),
+                                      ours[name].to_numpy(dtype=float), err_msg=name)

@@ -19,6 +19,7 @@
 #include "cli/MergeResults.h"
 #include "cli/ParameterList.h"
 #include "cli/ProgressLine.h"
+#include "cli/StatisticsJob.h"
 #include "cli/Summary.h"
 #include "cli/SweepMetadata.h"
 #include "cli/SweepRunner.h"
@@ -251,6 +252,8 @@ int RunBatch(const std::vector<std::string>& arguments, std::ostream& out, std::
   try {
     if (const std::optional<TMergeJob> merge = ParseMergeJob(arguments))
       return RunMergeJob(*merge, err);
+    if (const std::optional<TStatisticsJob> statistics = ParseStatisticsJob(arguments))
+      return StatisticsFiles(statistics->Output, statistics->Inputs, err);
     options = ParseBatchOptions(arguments);
   } catch (const std::invalid_argument& error) {
     return UsageError(err, error);

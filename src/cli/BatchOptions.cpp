@@ -9,6 +9,8 @@
 #include "display/Board.h"
 #include "io/ParameterFile.h"
 #include "io/Utf8.h"
+#include "study/Specimens.h"
+#include "study/VariedOption.h"
 
 namespace necksim {
 
@@ -102,20 +104,50 @@ int ParseJobs(const std::string& value) {
     throw std::invalid_argument("--jobs '" + value + "': expected a number of threads, 1 to 4096");
   return *jobs;
 }
+
+std::uint64_t ParseSeed(const std::string& value) {
+  const std::optional<std::uint64_t> seed = WholeNumber<std::uint64_t>(value);
+  if (!seed || *seed > MaxDesignSeed)
+    throw std::invalid_argument("--seed '" + value + "': expected a whole number, 0 to " +
+                                std::to_string(MaxDesignSeed));
+  return *seed;
+}
+
+std::int64_t ParseReplicates(const std::string& value) {
+  const std::optional<std::int64_t> count = WholeNumber<std::int64_t>(value);
+  if (!count || *count < 1 || *count > MaxReplicates)
+    throw std::invalid_argument("--replicates '" + value +
+                                "': expected a number of specimens, 1 to " +
+                                std::to_string(MaxReplicates));
+  return *count;
+}
 }  // namespace
 
 bool IsSweep(const TBatchOptions& options) {
   return !options.Sweeps.empty() || options.ResultsPath || options.PointDirectory ||
-         options.PointOutputs || options.Jobs || options.Shard;
+         options.PointOutputs || options.Jobs || options.Shard || options.Design ||
+         !options.Varied.empty() || options.Seed || options.Scramble || options.Replicates;
 }
 
+namespace {
+// A job that stands alone on its line, `necksim NAME OUT INPUT...`: none without NAME.
+std::optional<TFilesJob> ParseFilesJob(const std::vector<std::string>& arguments,
+                                       const std::string& name, std::string_view inputs) {
+  const auto at = std::find(arguments.begin(), arguments.end(), name);
+  if (at == arguments.end()) return std::nullopt;
+  if (at != arguments.begin() || arguments.size() < 3)
+    throw std::invalid_argument(name + " is the only option on its line: necksim " + name +
+                                " OUT " + std::string(inputs) + "...");
+  return TFilesJob{arguments[1], {arguments.begin() + 2, arguments.end()}};
+}
+}  // namespace
+
 std::optional<TMergeJob> ParseMergeJob(const std::vector<std::string>& arguments) {
-  const auto merge = std::find(arguments.begin(), arguments.end(), "--merge-results");
-  if (merge == arguments.end()) return std::nullopt;
-  if (merge != arguments.begin() || arguments.size() < 3)
-    throw std::invalid_argument(
-        "--merge-results is the only option on its line: necksim --merge-results OUT FILE...");
-  return TMergeJob{arguments[1], {arguments.begin() + 2, arguments.end()}};
+  return ParseFilesJob(arguments, "--merge-results", "FILE");
+}
+
+std::optional<TStatisticsJob> ParseStatisticsJob(const std::vector<std::string>& arguments) {
+  return ParseFilesJob(arguments, "--statistics", "RESULTS");
 }
 
 TBatchJob JobOf(const TBatchOptions& options) {
@@ -138,7 +170,8 @@ struct TOptionRule {
   std::string_view Default = {};  // TTakes::InlineOnly: the value when none is given
 };
 
-// Every option the parser accepts but --merge-results, which is a job of its own.
+// Every option the parser accepts but --merge-results and --statistics, which are jobs of their
+// own.
 const std::vector<TOptionRule>& OptionRules() {
   static const std::vector<TOptionRule> rules = {
       {"--list-parameters", TTakes::InlineOnly,
@@ -196,6 +229,16 @@ const std::vector<TOptionRule>& OptionRules() {
          if (o.Shard) throw std::invalid_argument("--shard is given once");
          o.Shard = ParseShard(v);
        }},
+      {"--design", TTakes::Value,
+       [](TBatchOptions& o, std::string v) {
+         if (o.Design) throw std::invalid_argument("--design is given once");
+         o.Design = v;
+       }},
+      {"--vary", TTakes::Value, [](TBatchOptions& o, std::string v) { o.Varied.push_back(v); }},
+      {"--seed", TTakes::Value, [](TBatchOptions& o, std::string v) { o.Seed = ParseSeed(v); }},
+      {"--scramble", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Scramble = true; }},
+      {"--replicates", TTakes::Value,
+       [](TBatchOptions& o, std::string v) { o.Replicates = ParseReplicates(v); }},
       {"--summary", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Summary = true; }},
       {"--help", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Help = true; }},
       {"-h", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Help = true; }},
@@ -209,6 +252,7 @@ std::vector<std::string_view> BatchOptionNames() {
   std::vector<std::string_view> names;
   for (const TOptionRule& rule : OptionRules()) names.push_back(rule.Name);
   names.push_back("--merge-results");
+  names.push_back("--statistics");
   return names;
 }
 

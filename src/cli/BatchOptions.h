@@ -36,27 +36,40 @@ struct TBatchOptions {
     std::int64_t Index = 0, Count = 1;
   };
   std::optional<TShard> Shard;
+  // A sampling design (study/SampleDesign.h): --design KIND:N with each --vary NAME=DISTRIBUTION
+  // in order, --seed (the design's engine) and --scramble (Sobol only); --replicates K runs each
+  // point on K specimens (study/Specimens.h).
+  std::optional<std::string> Design;
+  std::vector<std::string> Varied;
+  std::optional<std::uint64_t> Seed;
+  bool Scramble = false;
+  std::optional<std::int64_t> Replicates;
   bool Summary = false;
   bool Help = false;
   bool Version = false;
 };
 
-// necksim --merge-results OUT FILE...: a job of its own, with no other option.
-struct TMergeJob {
+// A job of its own, with no other option: an output and its input files.
+struct TFilesJob {
   std::string Output;
   std::vector<std::string> Inputs;
 };
-
+// necksim --merge-results OUT FILE...
+using TMergeJob = TFilesJob;
 // The merge job when the arguments ask for one, none otherwise; throws std::invalid_argument
 // when --merge-results is not alone on its line or has no input.
 std::optional<TMergeJob> ParseMergeJob(const std::vector<std::string>& arguments);
+
+// necksim --statistics OUT RESULTS...: a job of its own as well (cli/StatisticsJob.h).
+using TStatisticsJob = TFilesJob;
+std::optional<TStatisticsJob> ParseStatisticsJob(const std::vector<std::string>& arguments);
 
 // The jobs of the batch driver, one function each (cli/BatchDriver.cpp); the merge is found
 // before the other options are parsed.
 enum class TBatchJob { Help, Version, ListParameters, Replay, Sweep, Run };
 TBatchJob JobOf(const TBatchOptions& options);
 
-// True when the options ask for a sweep (--sweep or one of its own options).
+// True when the options ask for a sweep (--sweep, --design or one of their own options).
 bool IsSweep(const TBatchOptions& options);
 
 // Throws std::invalid_argument with a one-line message for a usage error.

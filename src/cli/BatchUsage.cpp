@@ -72,6 +72,36 @@ starts with its defaults, the options are applied in the order given, then the o
   --point-outputs LIST  what --point-dir writes: json, csv (the charts under DIR/point-0000123/) or
                         json,csv
                           necksim --sweep 'Heterogeneity=20;46' --press profile --press curve --press execute --results table.csv --point-dir points --point-outputs json,csv
+  --design KIND:N       a sampling design of N points over the --vary parameters (alone or at
+                        every grid point of --sweep, the grid outermost): random (independent
+                        draws), lhs (Latin hypercube: one point in each of the N strata of every
+                        parameter) or sobol (the Sobol sequence after its all-zeros point); at most
+                        1000000 points; needs --vary and --results
+                          necksim --set CycleLimit=300000 --set ElongationTarget=100 --design lhs:8 --vary 'Heterogeneity=uniform(10,80)' --seed 1 --press heterogeneity --press curve --press execute --results lhs.csv
+  --vary NAME=DIST      a parameter of the design and its distribution (repeatable): uniform(a,b),
+                        loguniform(a,b) (0 < a < b), normal(mu,sd), normal(mu,sd,low,high)
+                        (truncated) or choice(a;b;c) (texts as typed). An integer cell draws the
+                        whole numbers a..b of uniform(a,b) and loguniform(a,b) (the distribution
+                        over [a, b+1) rounded down) and rounds a normal to the nearest
+                          necksim --design random:4 --vary 'LoadingRate=loguniform(0.3,3)' --vary 'SectionCount=choice(30;40)' --press heterogeneity --press curve --press execute --results random.csv
+  --seed S              the seed of the design's random numbers (the mt19937_64 engine; 0 to
+                        2^63-1, default 0); the model's own random source is not touched
+                          necksim --design lhs:4 --vary 'Heterogeneity=uniform(10,80)' --seed 7 --press heterogeneity --press curve --press execute --results seed7.csv
+  --scramble            give the sobol design a random digital shift seeded by --seed
+                          necksim --design sobol:4 --scramble --seed 3 --vary 'Heterogeneity=uniform(10,80)' --press heterogeneity --press curve --press execute --results sobol.csv
+  --replicates K        run every point on K specimens: specimen k is the profile of the k-th
+                        heterogeneity press (the script's first heterogeneity press is pressed k
+                        times; specimen 1 is the single run's); the same specimens at every point
+                        sharing SectionCount. The table gets a specimen column after point
+                          necksim --set CycleLimit=300000 --set ElongationTarget=100 --sweep 'Heterogeneity=20;46' --replicates 3 --press heterogeneity --press curve --press execute --results replicates.csv
+  --statistics OUT RESULTS...
+                        the statistics of results tables over each point's specimens, one row per
+                        point and repeat into OUT (.csv or .jsonl): counts and shares by stop code,
+                        and per output n, mean, sd, 5/50/95 % quantiles and a 95 % interval of the
+                        mean (t below 20 values, a percentile bootstrap of 2000 resamples, seed 0,
+                        from 20 on); ElongationNeckRate: the Elongation of neck_rate runs only;
+                        stands alone
+                          necksim --statistics stats.csv part-0.csv part-1.csv
   --merge-results OUT FILE...
                         join the shard tables FILE... of one sweep into OUT in grid order;
                         refuses other sweeps' tables, a point found twice and a missing point;

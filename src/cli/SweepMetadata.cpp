@@ -13,8 +13,10 @@
 #include "io/StateWriter.h"
 #include "simulation/RepaintHost.h"
 #include "study/Action.h"
+#include "study/CrossedDesign.h"
 #include "study/GridDesign.h"
 #include "study/PointScript.h"
+#include "study/SampleDesign.h"
 
 namespace necksim {
 
@@ -75,8 +77,15 @@ TResultsMetadata SweepMetadata(const TSweepPlan& plan) {
       metadata.Axes.push_back(std::move(entry));
     }
   } else {
-    // Another design: its parameters, each with the points' count of values.
-    metadata.Design = "sampled";
+    // A sampling design, alone or at every grid point: its kind and seed, and its parameters,
+    // each with the points' count of values.
+    const auto* crossed = dynamic_cast<const TCrossedDesign*>(&design);
+    const auto* sample =
+        dynamic_cast<const TSampleDesign*>(crossed ? &crossed->InnerDesign() : &design);
+    metadata.Design = sample ? std::string(crossed ? "grid+" : "") +
+                                   std::string(DesignKindName(sample->Spec().Kind))
+                             : "sampled";
+    if (sample) metadata.Seed = sample->Seed();
     for (const TBoardCell* cell : design.Parameters())
       metadata.Axes.push_back({std::string(cell->Name), design.PointCount(), {}});
   }

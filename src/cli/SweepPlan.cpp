@@ -7,17 +7,46 @@
 
 #include "Version.h"
 #include "cli/GridOptions.h"
+#include "study/CrossedDesign.h"
 #include "study/ScriptHash.h"
+#include "study/Specimens.h"
+#include "study/VariedOption.h"
 
 namespace necksim {
 
+namespace {
+// The grid, the sampling design, or the design repeated at every grid point.
+std::shared_ptr<const TDesign> StudyDesign(const TBatchOptions& options, char separator) {
+  if (!options.Design) {
+    if (!options.Varied.empty()) throw std::invalid_argument("--vary goes with --design KIND:N");
+    if (options.Seed || options.Scramble)
+      throw std::invalid_argument("--seed and --scramble go with --design KIND:N");
+    return ParseGridDesign(options.Sweeps, separator);
+  }
+  auto sample = std::make_shared<const TSampleDesign>(MakeSampleDesign(
+      *options.Design, options.Varied, options.Seed.value_or(0), options.Scramble, separator));
+  if (options.Sweeps.empty()) return sample;
+  return std::make_shared<const TCrossedDesign>(ParseGridDesign(options.Sweeps, separator), sample);
+}
+}  // namespace
+
+std::vector<TResultColumn> TSweepPlan::Columns() const {
+  std::vector<TResultColumn> columns = ResultColumns(Design->Names(), Mode);
+  return Replicates > 0 ? WithSpecimenColumn(std::move(columns)) : columns;
+}
+
 TSweepPlan MakeSweepPlan(const TBatchOptions& options, char separator, int processors) {
-  // --results without --sweep is a study of one point: the single run, as a results table.
-  if (options.Sweeps.empty() &&
+  // --results without --sweep or --design is a study of one point: the single run, as a
+  // results table (with --replicates, on K specimens).
+  if (options.Sweeps.empty() && !options.Design &&
       (options.Jobs || options.Shard || options.PointDirectory || options.PointOutputs))
-    throw std::invalid_argument("--jobs, --shard, --point-dir and --point-outputs go with --sweep");
+    throw std::invalid_argument(
+        "--jobs, --shard, --point-dir and --point-outputs go with --sweep or --design");
   if (!options.ResultsPath)
-    throw std::invalid_argument("--sweep needs --results FILE.csv or FILE.jsonl");
+    throw std::invalid_argument(std::string(!options.Sweeps.empty() ? "--sweep"
+                                            : options.Design        ? "--design"
+                                                                    : "a study") +
+                                " needs --results FILE.csv or FILE.jsonl");
   if (options.JsonPath || options.CsvDirectory || options.PngDirectory)
     throw std::invalid_argument(
         "--json, --csv and --png do not go with --sweep or --results (each point's state: "
@@ -38,8 +67,7 @@ TSweepPlan MakeSweepPlan(const TBatchOptions& options, char separator, int proce
   plan.Format = *format;
   plan.ResultsPath = *options.ResultsPath;
 
-  std::shared_ptr<const TGridDesign> grid = ParseGridDesign(options.Sweeps, separator);
-  plan.Design = grid;
+  plan.Design = StudyDesign(options, separator);
 
   TPointScript& script = plan.Script;
   script.Separator = separator;
@@ -56,7 +84,7 @@ TSweepPlan MakeSweepPlan(const TBatchOptions& options, char separator, int proce
       if (*command == TCommand::Execute) executes = true;
     }
     if (const auto* set = std::get_if<TTypeCell>(&action); set && script.ValuesAt < i) {
-      for (const TBoardCell* cell : grid->Parameters())
+      for (const TBoardCell* cell : plan.Design->Parameters())
         if (cell->Address == TCellAddress{set->Column, set->Row})
           throw std::invalid_argument("--set " + std::to_string(set->Column) + "," +
                                       std::to_string(set->Row) + " after the first --press " +
@@ -82,6 +110,15 @@ TSweepPlan MakeSweepPlan(const TBatchOptions& options, char separator, int proce
   }
   plan.SweepId = MakeStudyId(*plan.Design, plan.Script, NECKSIM_VERSION);
   plan.Arguments = options.Arguments;
+  if (options.Replicates) {
+    // Checked here, before anything runs; each run makes its own specimen's script.
+    SpecimenScript(plan.Script, 1);
+    plan.Replicates = *options.Replicates;
+    if (plan.Design->PointCount() > MaxStudyPoints / plan.Replicates)
+      throw std::invalid_argument("--replicates: more than " + std::to_string(MaxStudyPoints) +
+                                  " runs");
+    plan.SweepId = ReplicatedStudyId(plan.SweepId, plan.Replicates);
+  }
   return plan;
 }
 

@@ -4,6 +4,7 @@
 // with the point's values typed immediately before the first --press), the shard, the threads and
 // the outputs. Every usage error of a sweep is found while the plan is made, before anything runs.
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,10 +28,15 @@ struct TSweepPlan {
   bool PointJson = true, PointCsv = false;
   std::string SweepId;
   std::vector<std::string> Arguments;  // the command line, for the table's metadata
+  // --replicates K: each point runs on specimens 1 .. K, and the table has a specimen column;
+  // 0 without the option.
+  std::int64_t Replicates = 0;
 
   // The points this run computes (those with index = Shard.Index mod Shard.Count).
   std::int64_t ShardPoints() const { return Shard.Points(Design->PointCount()); }
-  std::vector<TResultColumn> Columns() const { return ResultColumns(Design->Names(), Mode); }
+  // The runs: each point once per specimen.
+  std::int64_t ShardRuns() const { return ShardPoints() * std::max<std::int64_t>(Replicates, 1); }
+  std::vector<TResultColumn> Columns() const;
 };
 
 // `options` with every load's file read; `separator` is the board's decimal separator

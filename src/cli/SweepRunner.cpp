@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/SweepRunner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -17,23 +18,30 @@
 #include "io/StateWriter.h"
 #include "study/OrderedPool.h"
 #include "study/ResultsWriter.h"
+#include "study/Specimens.h"
 
 namespace necksim {
 
 namespace {
 namespace fs = std::filesystem;
 
-std::string PointName(std::int64_t point) {
-  char name[32];
-  std::snprintf(name, sizeof name, "point-%07lld", static_cast<long long>(point));
+// "point-0000003", with replicates "point-0000003-specimen-02" (specimen 0: none).
+std::string PointName(std::int64_t point, std::int64_t specimen) {
+  char name[64];
+  if (specimen > 0)
+    std::snprintf(name, sizeof name, "point-%07lld-specimen-%02lld", static_cast<long long>(point),
+                  static_cast<long long>(specimen));
+  else
+    std::snprintf(name, sizeof name, "point-%07lld", static_cast<long long>(point));
   return name;
 }
 
 // The point's state and, when asked, its CSV files (as --csv writes them), each through the
 // atomic writer: "" or the first problem, as the error line says it.
-std::string WritePointFiles(const TSweepPlan& plan, std::int64_t point, const TProgram& program) {
+std::string WritePointFiles(const TSweepPlan& plan, std::int64_t point, std::int64_t specimen,
+                            const TProgram& program) {
   const fs::path directory(*plan.PointDirectory);
-  const std::string name = PointName(point);
+  const std::string name = PointName(point, specimen);
   if (plan.PointJson) {
     const std::string path = (directory / (name + ".json")).string();
     const int error = WriteOutputFile(
@@ -48,17 +56,22 @@ std::string WritePointFiles(const TSweepPlan& plan, std::int64_t point, const TP
   return {};
 }
 
-// A worker's point: its program made, run, its rows and files taken, and freed.
-TPointOutcome RunPoint(const TSweepPlan& plan, std::int64_t point, const std::atomic<bool>& stop) {
+// A worker's run of a point (on `specimen`, 1 .., with replicates; 0 without): its program
+// made, run, its rows and files taken, and freed.
+TPointOutcome RunPoint(const TSweepPlan& plan, std::int64_t point, std::int64_t specimen,
+                       const std::atomic<bool>& stop) {
   TPointOutcome outcome;
   const std::vector<std::string> texts = plan.Design->PointTexts(point);
-  TScriptRun run = RunPointScript(plan.Script, plan.Design->Parameters(), texts, stop);
+  TScriptRun run =
+      RunPointScript(specimen > 0 ? SpecimenScript(plan.Script, specimen) : plan.Script,
+                     plan.Design->Parameters(), texts, stop);
   outcome.Failed = run.Failed;
   outcome.Interrupted = run.Interrupted;
   if (run.Interrupted) return outcome;
   outcome.Rows = ResultRows(*run.Program, point, plan.Design->PointValues(point),
                             {plan.SweepId, plan.Design->PointCount()});
-  if (plan.PointDirectory) outcome.Problem = WritePointFiles(plan, point, *run.Program);
+  if (specimen > 0) AddSpecimen(outcome.Rows, specimen);
+  if (plan.PointDirectory) outcome.Problem = WritePointFiles(plan, point, specimen, *run.Program);
   return outcome;
 }
 
@@ -66,7 +79,7 @@ TPointOutcome RunPoint(const TSweepPlan& plan, std::int64_t point, const std::at
 // them), and the points done of total with the rate and the time left on the progress line.
 class TSweepWatch final : public TPoolWatch {
  public:
-  explicit TSweepWatch(std::ostream& err) : Err(err) {}
+  TSweepWatch(std::ostream& err, const char* unit) : Err(err), Unit(unit) {}
 
   TStopLevel StopRequest() override {
     const int count = TSweepInterrupts::Count();
@@ -83,11 +96,11 @@ class TSweepWatch final : public TPoolWatch {
     const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
     char text[200];
     if (done > 0)
-      std::snprintf(text, sizeof text, "sweep, %lld of %lld points, %.3g points/s, %s left",
-                    static_cast<long long>(done), static_cast<long long>(total), rate,
+      std::snprintf(text, sizeof text, "sweep, %lld of %lld %s, %.3g %s/s, %s left",
+                    static_cast<long long>(done), static_cast<long long>(total), Unit, rate, Unit,
                     DurationText(static_cast<double>(total - done) / rate).c_str());
     else
-      std::snprintf(text, sizeof text, "sweep, 0 of %lld points", static_cast<long long>(total));
+      std::snprintf(text, sizeof text, "sweep, 0 of %lld %s", static_cast<long long>(total), Unit);
     Line.Show(text);
   }
 
@@ -102,6 +115,7 @@ class TSweepWatch final : public TPoolWatch {
 
  private:
   std::ostream& Err;
+  const char* Unit;  // "points", or "runs" with replicates
   TProgressLine Line;
   std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
 };
@@ -127,7 +141,11 @@ std::string FatalText(std::int64_t point, const std::exception_ptr& fatal) {
 }  // namespace
 
 int RunSweep(const TSweepPlan& plan, std::ostream& err) {
-  const std::int64_t total = plan.ShardPoints();
+  // With replicates the pool's items are runs, point after point, each point's specimens in
+  // order; the counts of the progress line and the closing line are then of runs.
+  const std::int64_t total = plan.ShardRuns();
+  const std::int64_t specimens = std::max<std::int64_t>(plan.Replicates, 1);
+  const char* unit = plan.Replicates > 0 ? "runs" : "points";
   TResultsFile results(plan.ResultsPath);
   if (!results.Good()) {
     err << "necksim: " << CannotWrite(plan.ResultsPath, results.Error()) << '\n';
@@ -138,13 +156,13 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   writer->Header();
 
   TSweepInterrupts interrupts;
-  TSweepWatch watch(err);
+  TSweepWatch watch(err, unit);
   TSweepTally tally;
   std::int64_t written = 0;
   const auto take = [&](std::int64_t k, TPointOutcome&& outcome) {
     if (outcome.Interrupted || outcome.Fatal) {
       // An interrupted point is not finished; nothing after it is written, to keep the order.
-      if (outcome.Fatal) tally.Fatal = FatalText(plan.Shard.Point(k), outcome.Fatal);
+      if (outcome.Fatal) tally.Fatal = FatalText(plan.Shard.Point(k / specimens), outcome.Fatal);
       tally.Interrupted = tally.Interrupted || outcome.Interrupted;
       return false;
     }
@@ -161,8 +179,9 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   try {
     RunOrderedPool(
         total, plan.Jobs,
-        [&plan](std::int64_t k, const std::atomic<bool>& stop) {
-          return RunPoint(plan, plan.Shard.Point(k), stop);
+        [&plan, specimens](std::int64_t k, const std::atomic<bool>& stop) {
+          return RunPoint(plan, plan.Shard.Point(k / specimens),
+                          plan.Replicates > 0 ? k % specimens + 1 : 0, stop);
         },
         take, watch);
   } catch (const std::system_error& error) {
@@ -195,7 +214,7 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
       << (complete            ? "done"
           : tally.Interrupted ? "interrupted"
                               : "stopped")
-      << ": " << written << " of " << total << " points, " << tally.Failed << " failed";
+      << ": " << written << " of " << total << " " << unit << ", " << tally.Failed << " failed";
   if (tally.Failed > 0) err << " (see the Error column of " << plan.ResultsPath << ")";
   err << '\n';
 

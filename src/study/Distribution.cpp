@@ -70,6 +70,7 @@ TDistribution ParseDistribution(std::string_view text) {
   const std::string_view name = text.substr(0, open);
   const std::string_view inside = text.substr(open + 1, text.size() - open - 2);
   TDistribution d;
+  d.Text = text;
   if (name == "choice") {
     d.Kind = TDistributionKind::Choice;
     for (std::string_view choice : SplitText(inside, ';')) {

@@ -24,6 +24,7 @@ struct TDistribution {
   double Low = -std::numeric_limits<double>::infinity();
   double High = std::numeric_limits<double>::infinity();
   std::vector<std::string> Choices;  // choice only: the texts, typed into the cell as given
+  std::string Text;                  // as given, for the study's id
 
   bool Truncated() const {
     return Kind == TDistributionKind::Normal && (Low != -std::numeric_limits<double>::infinity() ||

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "io/JsonWriter.h"
+#include "study/ScriptHash.h"
 
 namespace necksim {
 
@@ -72,34 +73,41 @@ std::string DesignCellText(const TBoardCell& cell, const TDistribution& distribu
 TSampleDesign::TSampleDesign(TDesignSpec spec, std::vector<TVariedParameter> parameters,
                              std::uint64_t seed, bool scramble, char separator)
     : DesignSpec(spec),
-      Varied(std::move(parameters)),
+      VariedList(std::move(parameters)),
       DesignSeed(seed),
       Scramble(scramble),
       Separator(separator) {
-  if (Varied.empty()) throw std::invalid_argument("--design: no --vary NAME=DISTRIBUTION given");
-  for (std::size_t i = 0; i < Varied.size(); ++i) {
+  if (VariedList.empty())
+    throw std::invalid_argument("--design: no --vary NAME=DISTRIBUTION given");
+  for (std::size_t i = 0; i < VariedList.size(); ++i) {
     for (std::size_t j = 0; j < i; ++j)
-      if (Varied[j].Cell == Varied[i].Cell) Fail(*Varied[i].Cell, "varied twice");
-    if (Varied[i].Cell->Reader == TCellReader::Integer)
-      CheckIntegerCell(*Varied[i].Cell, Varied[i].Distribution);
+      if (VariedList[j].Cell == VariedList[i].Cell) Fail(*VariedList[i].Cell, "varied twice");
+    if (VariedList[i].Cell->Reader == TCellReader::Integer)
+      CheckIntegerCell(*VariedList[i].Cell, VariedList[i].Distribution);
+    Cells.push_back(VariedList[i].Cell);
   }
-  Coordinates = UnitSample(DesignSpec, Varied.size(), DesignSeed, Scramble);
+  Coordinates = UnitSample(DesignSpec, VariedList.size(), DesignSeed, Scramble);
 }
 
-std::vector<std::string> TSampleDesign::Names() const {
-  std::vector<std::string> names;
-  for (const TVariedParameter& p : Varied) names.emplace_back(p.Cell->Name);
-  return names;
+std::vector<std::string> TSampleDesign::PointTexts(std::int64_t point) const {
+  std::vector<std::string> texts;
+  texts.reserve(VariedList.size());
+  for (std::size_t j = 0; j < VariedList.size(); ++j)
+    texts.push_back(
+        DesignCellText(*VariedList[j].Cell, VariedList[j].Distribution, Unit(point, j), Separator));
+  return texts;
 }
 
-std::vector<TSweptValue> TSampleDesign::PointValues(std::int64_t index) const {
-  std::vector<TSweptValue> values;
-  values.reserve(Varied.size());
-  for (std::size_t j = 0; j < Varied.size(); ++j)
-    values.emplace_back(
-        std::string(Varied[j].Cell->Name),
-        DesignCellText(*Varied[j].Cell, Varied[j].Distribution, Unit(index, j), Separator));
-  return values;
+void TSampleDesign::AddToHash(TScriptHash& hash) const {
+  hash.Add("design");
+  hash.Add(DesignKindName(DesignSpec.Kind));
+  hash.Add(std::to_string(DesignSpec.Points));
+  hash.Add(std::to_string(DesignSeed));
+  hash.Add(Scramble ? "scrambled" : "plain");
+  for (const TVariedParameter& p : VariedList) {
+    hash.Add(p.Cell->Name);
+    hash.Add(p.Distribution.Text);
+  }
 }
 
 }  // namespace necksim

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "display/BoardCells.h"
-#include "io/ResultsTable.h"
+#include "study/Design.h"
 #include "study/Distribution.h"
 #include "study/UnitSample.h"
 
@@ -37,7 +37,7 @@ struct TVariedParameter {
 std::string DesignCellText(const TBoardCell& cell, const TDistribution& distribution, double u,
                            char separator);
 
-class TSampleDesign {
+class TSampleDesign final : public TDesign {
  public:
   // Throws std::invalid_argument with a one-line message when a cell is varied twice, when
   // there is no parameter, or when an integer cell's distribution has bounds that are not whole
@@ -48,19 +48,22 @@ class TSampleDesign {
   const TDesignSpec& Spec() const { return DesignSpec; }
   std::uint64_t Seed() const { return DesignSeed; }
   bool Scrambled() const { return Scramble; }
-  const std::vector<TVariedParameter>& Parameters() const { return Varied; }
-  std::int64_t PointCount() const { return DesignSpec.Points; }
-  std::vector<std::string> Names() const;
+  const std::vector<TVariedParameter>& Varied() const { return VariedList; }
+  const std::vector<const TBoardCell*>& Parameters() const override { return Cells; }
+  std::int64_t PointCount() const override { return DesignSpec.Points; }
+  std::vector<std::string> PointTexts(std::int64_t point) const override;
+  // "design", the kind, N, the seed, "scrambled" or "plain", then each parameter's name and
+  // distribution text.
+  void AddToHash(TScriptHash& hash) const override;
   // The unit coordinate of parameter j at point i.
   double Unit(std::int64_t point, std::size_t j) const {
-    return Coordinates[static_cast<std::size_t>(point) * Varied.size() + j];
+    return Coordinates[static_cast<std::size_t>(point) * VariedList.size() + j];
   }
-  // The (name, text) of each varied parameter at point `index` (0 <= index < PointCount()).
-  std::vector<TSweptValue> PointValues(std::int64_t index) const;
 
  private:
   TDesignSpec DesignSpec;
-  std::vector<TVariedParameter> Varied;
+  std::vector<TVariedParameter> VariedList;
+  std::vector<const TBoardCell*> Cells;
   std::uint64_t DesignSeed = 0;
   bool Scramble = false;
   char Separator = '.';

@@ -70,6 +70,10 @@ TEST(TOptionAgreementTest, EveryListedOptionIsAcceptedAndNoOtherIs) {
       EXPECT_TRUE(ParseMergeJob({"--merge-results", "out.csv", "a.csv"}).has_value());
       continue;
     }
+    if (name == "--statistics") {
+      EXPECT_TRUE(ParseStatisticsJob({"--statistics", "out.csv", "a.csv"}).has_value());
+      continue;
+    }
     // With or without a value the option may be refused, but never as unknown.
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{std::string(name)},

@@ -4,10 +4,10 @@
 # freshly built necksim first on PATH, and compares what it prints with the output the guide shows
 # after it; then every example of `necksim --help`, each of which must
 # succeed and write something (to standard output or a file). The help's examples that read
-# run.json find one written by --save-run; those that merge part-0.csv and part-1.csv find the
-# two shards of a small sweep. A guide block whose first line is "# not run by the tests: WHY"
-# (a study that takes minutes, a cluster script) is shown, not run. A block of the guides or the
-# README that runs the model must show how its runs ended (stop codes, stop texts or an error).
+# run.json find one written by --save-run; those that merge or summarise part-0.csv and part-1.csv
+# find the two shards of a small sweep. A guide block whose first line is "# not run by the tests:
+# WHY" (a study that takes minutes, a cluster script) is shown, not run. A block of the guides or
+# the README that runs the model must show how its runs ended (stop codes, stop texts or an error).
 # Usage: run_guide_examples.sh NECKSIM_BINARY GUIDE...
 set -euo pipefail
 binary=$1
@@ -100,7 +100,7 @@ while IFS= read -r example; do
   # The examples' inputs: a run file and a saved state (a colleague's, for --replay).
   (cd "$work" && necksim --save-run run.json && necksim --press heterogeneity --json colleague.json &&
     touch -d '2000-01-01' run.json colleague.json .stamp)
-  if [[ $example == *--merge-results* ]]; then
+  if [[ $example == *--merge-results* || $example == *--statistics* ]]; then
     for i in 0 1; do
       (cd "$work" && necksim --shard $i/2 --sweep 'Heterogeneity=20;46' --press heterogeneity --press curve --press execute \
         --results part-$i.csv 2>/dev/null && touch -d '2000-01-01' part-$i.csv)
