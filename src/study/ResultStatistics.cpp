@@ -12,10 +12,10 @@
 namespace necksim {
 
 namespace {
-constexpr std::string_view Outputs[] = {"LastCycle",        "Elongation",    "ReferenceLoad_kG",
-                                        "PeakLoad_kG",      "PeakLoadCycle", "NeckDiameter_mm",
-                                        "MeasuredE_kG_mm2", "MeasuredA_1_s", "MLocal",
-                                        "MHomogeneous",     "MAverage",      "Probes"};
+constexpr std::string_view Outputs[] = {
+    "LastCycle",       "Elongation",       "ReferenceLoad_kG", "PeakLoad_kG", "PeakLoadCycle",
+    "NeckDiameter_mm", "MeasuredE_kG_mm2", "MeasuredA_1_s",    "MLocal",      "MHomogeneous",
+    "MAverage",        "Probes",           "ReferenceLoad_N",  "PeakLoad_N"};
 // In the order the run record names them (simulation/RunRecord.h).
 constexpr std::string_view StopCodes[] = {"cycle_limit", "neck_strain",       "small_strain",
                                           "neck_rate",   "elongation_target", "interrupted",

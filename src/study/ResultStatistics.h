@@ -12,11 +12,11 @@
 //   StopShare_<code> (their share of Specimens, 0 .. 1);
 // - for each run output the results table holds (LastCycle, Elongation, ReferenceLoad_kG,
 //   PeakLoad_kG, PeakLoadCycle, NeckDiameter_mm, and in the m, E, A mode MeasuredE_kG_mm2,
-//   MeasuredA_1_s, MLocal, MHomogeneous, MAverage, Probes), and then for ElongationNeckRate (the
-//   Elongation of the runs that stopped by neck_rate only: a run stopped at a limit did not
-//   break): <output>_n (the non-empty values), _mean, _sd, _q05, _q50, _q95, _ci_low, _ci_high
-//   and _ci (the interval's method, "bootstrap" or "t", empty below two values); the unit stays
-//   in the name (PeakLoad_kG_mean);
+//   MeasuredA_1_s, MLocal, MHomogeneous, MAverage, Probes; ReferenceLoad_N and PeakLoad_N), and
+//   then for ElongationNeckRate (the Elongation of the runs that stopped by neck_rate only: a run
+//   stopped at a limit did not break): <output>_n (the non-empty values), _mean, _sd, _q05,
+//   _q50, _q95, _ci_low, _ci_high and _ci (the interval's method, "bootstrap" or "t", empty
+//   below two values); the unit stays in the name (PeakLoad_kG_mean);
 // - BootstrapResamples and BootstrapSeed, then SweepId and SweepPoints when the table has them.
 // The bootstrap of output o at point p, repeat r draws from the design engine seeded with
 // MixSeed(MixSeed(MixSeed(seed, p), r), o), o the output's place in the list above (0 ..), so that
