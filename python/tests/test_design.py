@@ -163,7 +163,7 @@ def test_the_batch_interface_and_python_give_the_same_study_bit_for_bit(necksim_
                                           table[name].astype("float64").to_numpy(), err_msg=name)
     # The design alone gives the same points, in the cells' types.
     points = necksim.design("sobol:3", vary=vary, seed=11, scramble=True)
-    first = table[(table["specimen"] == 1) & (table["BaseTemperature"] == "280")]
+    first = table[(table["specimen"] == 1) & (table["BaseTemperature"].astype(float) == 280)]
     assert first["Heterogeneity"].astype(int).tolist() == points["Heterogeneity"].tolist()
     assert first["LoadingRate"].astype(float).tolist() == points["LoadingRate"].tolist()
     # So does the statistics job.
