@@ -117,7 +117,7 @@ TEST(Design, RefusesBadDesignsWithExitTwoAndOneLine) {
         "Heterogeneity=uniform(10,80)"},
        "either swept or varied"},
       {{"--design", "lhs:5"}, "no --vary"},
-      {{"--vary", "Heterogeneity=uniform(10,80)"}, "go with --sweep or --design"},
+      {{"--vary", "Heterogeneity=uniform(10,80)"}, "--vary goes with --design"},
       {{"--sweep", "Heterogeneity=10;20", "--seed", "4"}, "--seed and --scramble go with --design"},
       {{"--design", "lhs:5", "--vary", "Heterogeneity=uniform(10,80)", "--scramble"},
        "only a sobol design is scrambled"},
