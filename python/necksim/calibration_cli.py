@@ -8,7 +8,10 @@ DATA.csv holds the measured points with the results table's column names (Elonga
 Load_kG or Load_N; LoadingRate_1_s with Elongation; Temperature_K with Elongation; optionally
 Weight and several rows per condition). DIR receives calibration.json (the result),
 best-run.json (the best board as a run file for ``necksim --load``) and overlay.png (measured and
-simulated). Each free parameter is printed with its 95 % interval and the method it comes from,
+simulated). With --method mcmc the posterior is sampled instead (--walkers, --steps; --resume
+continues an earlier chain.csv) and DIR also receives chain.csv and corner.png; each parameter is
+printed with its posterior median, mean, 68 % and 95 % credible intervals, then the likelihood's
+noise and the chain's convergence. Each free parameter is printed with its 95 % interval and the method it comes from,
 then the noise the intervals rest on. Exit status: 0 done, 2 bad data or options, or a Dask
 scheduler that cannot be reached (one line on standard error), 130 interrupted (the best board so
 far is still written), 3 an output could not be written.
@@ -63,6 +66,16 @@ def _parser():
     parser.add_argument("--replicates", type=_whole(0), default=6,
                         help="runs of the best board that measure the model's own noise "
                         "(default 6; 0: none)")
+    parser.add_argument("--method", choices=("fit", "mcmc"), default="fit",
+                        help="fit: the search and its intervals (default); mcmc: the posterior "
+                        "sampled with emcee")
+    parser.add_argument("--walkers", type=_whole(1), default=32,
+                        help="mcmc: walkers, at least twice the sampled dimensions (default 32)")
+    parser.add_argument("--steps", type=_whole(1), default=2000,
+                        help="mcmc: the chain's steps, a resumed chain's counted in "
+                        "(default 2000)")
+    parser.add_argument("--resume", metavar="CHAIN.csv",
+                        help="mcmc: continue the chain of an earlier run's chain.csv")
     parser.add_argument("--scheduler-file", metavar="FILE",
                         help="run the candidates on the Dask cluster of this scheduler file")
     parser.add_argument("--connect-timeout", type=float, default=CONNECT_TIMEOUT,
@@ -232,7 +245,9 @@ def main(argv=None):
         try:
             result = calibrate(data, free, base=base, mode=mode, client=client, seed=options.seed,
                                maxiter=options.maxiter, popsize=options.popsize,
-                               jobs=options.jobs, noise=noise, replicates=options.replicates)
+                               jobs=options.jobs, noise=noise, replicates=options.replicates,
+                               method=options.method, walkers=options.walkers,
+                               steps=options.steps, resume=options.resume)
         finally:
             if client is not None:
                 client.close()
@@ -249,11 +264,17 @@ def main(argv=None):
         print(f"necksim-calibrate: cannot write '{error.filename or options.out}': "
               f"{error.strerror}", file=sys.stderr)
         return 3
-    for line in report(result):
+    if options.method == "mcmc":
+        from .calibration_report import posterior_report as report_of
+    else:
+        report_of = report
+    for line in report_of(result):
         print(line)
     print(f"written to {os.path.join(options.out, '')}")
     if result.interrupted:
-        print("necksim-calibrate: interrupted; the best board so far was written", file=sys.stderr)
+        kept = ("the chain so far was written; --resume continues it" if options.method == "mcmc"
+                else "the best board so far was written")
+        print(f"necksim-calibrate: interrupted; {kept}", file=sys.stderr)
         return 130
     return 0
 

@@ -13,9 +13,67 @@ from .calibration_intervals import intervals
 from .calibration_model import Map, Model, Objective, ProgressLine, WeightedSquares
 
 
+#: The calibration's methods: the fit with its intervals, or the posterior's sampler.
+METHODS = ("fit", "mcmc")
+
+
+class Problem:
+    """The checked pieces every method works on: the measured data, the free parameters, the
+    model, the misfit, the noise given (in kG for a load in N), the threads and replicates."""
+
+    def __init__(self, **pieces):
+        self.__dict__.update(pieces)
+
+
+def setup(data, parameters, base, mode, objective, noise, jobs, replicates):
+    """A ``Problem`` from calibrate's arguments; anything wrong is one ValueError."""
+    measured = data if isinstance(data, Measured) else measured_data(data)
+    free = _free_parameters(parameters)
+    sigma, absolute = parse_noise(noise)
+    replicates = _positive_int("replicates", replicates, allow_zero=True)
+    jobs = len(os.sched_getaffinity(0)) if jobs is None else _positive_int("jobs", jobs)
+    if absolute and measured.newton:
+        sigma /= NEWTON_PER_KG  # the load is compared in kG
+    if measured.rows < len(free):
+        raise ValueError(f"{measured.rows} measured points cannot determine {len(free)} free "
+                         "parameters")
+    base_texts = _typed_board(base or {})
+    for parameter in free:
+        base_texts.pop(parameter.name, None)
+    _, swept, _ = SHAPES[measured.shape]
+    if swept is not None and swept in {p.name for p in free}:
+        raise ValueError(f"{swept} is set by each data point of a "
+                         f"{measured.shape.replace('_', ' ')}; it cannot be a free parameter")
+    if mode is not None:
+        from ._program import MODES
+        if mode not in MODES:
+            raise ValueError(f"unknown mode {mode!r} (one of {', '.join(MODES)})")
+    squares = WeightedSquares(measured.weight, absolute)
+    model = Model(measured, base_texts, mode, objective or squares)
+    return Problem(measured=measured, free=free, sigma=sigma, absolute=absolute, jobs=jobs,
+                   replicates=replicates, base_texts=base_texts, mode=mode, squares=squares,
+                   model=model)
+
+
+def outcome(problem, board):
+    """(the comparison of measured and simulated values, the run file) of a board."""
+    measured = problem.measured
+    simulated = problem.model.simulate(board)
+    x_column, _, _ = SHAPES[measured.shape]
+    columns = {x_column: measured.x, "measured": measured.y, "simulated": simulated}
+    if (measured.weight != 1).any():
+        columns["weight"] = measured.weight
+    fitted = {parameter.name: board[parameter.name] for parameter in problem.free}
+    run_parameters = dict(problem.base_texts)
+    run_parameters.update(_typed_board(fitted))
+    run_file = {"format": "necksim-run/1", "decimal_separator": ".",
+                "mode": problem.mode or "none", "parameters": run_parameters}
+    return pd.DataFrame(columns), run_file
+
+
 def calibrate(data, parameters, base=None, mode=None, objective=None, client=None, seed=0,
               maxiter=30, popsize=8, polish=True, jobs=None, profile_points=3, noise=None,
-              replicates=6, progress=None):
+              replicates=6, progress=None, method="fit", walkers=32, steps=2000, resume=None):
     """Fits free board parameters to measured data and gives each a 95 % interval.
 
     Args:
@@ -55,8 +113,14 @@ def calibrate(data, parameters, base=None, mode=None, objective=None, client=Non
         replicates: runs of the best board with the loading rate (a table's swept value)
             changed by k * 1e-12 relative (k = 1 .. replicates), whose scatter is the model's own
             noise; 0 counts none.
-        progress: a function (evaluations, best misfit) called after every evaluation; default:
-            a progress line on a terminal's standard error.
+        progress: a function (evaluations, best misfit) called after every evaluation (the
+            sampler's: (step, steps) after every step); default: a progress line on a
+            terminal's standard error.
+        method: "fit" (the search and its intervals) or "mcmc" (the posterior sampled).
+        walkers, steps: the sampler's walkers (at least twice the sampled dimensions, the noise
+            counted where it is sampled) and the chain's steps, a resumed chain's counted in.
+        resume: a ``chain.csv`` of an earlier sampler run to continue (the same free
+            parameters, walkers and noise).
 
     Returns:
         a ``CalibrationResult``. The method (``METHOD``, the same in the guide): each parameter's
@@ -70,37 +134,28 @@ def calibrate(data, parameters, base=None, mode=None, objective=None, client=Non
         estimated with n - p degrees of freedom: then Student's t quantile) plus the model's own
         noise squared. ``interval_method`` says which method each interval comes from.
 
+    ``method="mcmc"`` samples the posterior instead (see ``necksim.calibration_mcmc``) with
+    ``walkers`` walkers of ``steps`` steps each, continuing the chain of a ``chain.csv`` given
+    as ``resume``; maxiter, popsize, polish and profile_points then play no part.
+
     Ctrl+C stops the search cleanly: the result is then the best board seen so far, with
     ``interrupted`` True. Bad data or parameters raise one ``ValueError`` saying what is wrong.
     """
+    if method not in METHODS:
+        raise ValueError(f"method must be one of {', '.join(METHODS)}, not {method!r}")
+    problem = setup(data, parameters, base, mode, objective, noise, jobs, replicates)
+    if method == "mcmc":
+        from .calibration_posterior import sample
+        return sample(problem, client=client, seed=seed, walkers=walkers, steps=steps,
+                      resume=resume, progress=progress)
     from scipy.optimize import differential_evolution, minimize
 
-    measured = data if isinstance(data, Measured) else measured_data(data)
-    free = _free_parameters(parameters)
-    sigma, absolute = parse_noise(noise)
     maxiter = _positive_int("maxiter", maxiter)
     popsize = _positive_int("popsize", popsize)
     profile_points = _positive_int("profile_points", profile_points, allow_zero=True)
-    replicates = _positive_int("replicates", replicates, allow_zero=True)
-    jobs = len(os.sched_getaffinity(0)) if jobs is None else _positive_int("jobs", jobs)
-    if absolute and measured.newton:
-        sigma /= NEWTON_PER_KG  # the load is compared in kG
-    if measured.rows < len(free):
-        raise ValueError(f"{measured.rows} measured points cannot determine {len(free)} free "
-                         "parameters")
-    base_texts = _typed_board(base or {})
-    for parameter in free:
-        base_texts.pop(parameter.name, None)
-    _, swept, _ = SHAPES[measured.shape]
-    if swept is not None and swept in {p.name for p in free}:
-        raise ValueError(f"{swept} is set by each data point of a "
-                         f"{measured.shape.replace('_', ' ')}; it cannot be a free parameter")
-    if mode is not None:
-        from ._program import MODES
-        if mode not in MODES:
-            raise ValueError(f"unknown mode {mode!r} (one of {', '.join(MODES)})")
-    squares = WeightedSquares(measured.weight, absolute)
-    model = Model(measured, base_texts, mode, objective or squares)
+    measured, free, model, squares = problem.measured, problem.free, problem.model, problem.squares
+    sigma, absolute, jobs = problem.sigma, problem.absolute, problem.jobs
+    replicates = problem.replicates
     line = ProgressLine() if progress is None else None
     target = Objective(model, free, progress if progress is not None else line)
     mapper = Map(jobs, client, target)
@@ -150,17 +205,8 @@ def calibrate(data, parameters, base=None, mode=None, objective=None, client=Non
                 interrupted = True
     finally:
         mapper.close()
-    simulated = model.simulate(best_board)
-    x_column, _, _ = SHAPES[measured.shape]
-    columns = {x_column: measured.x, "measured": measured.y, "simulated": simulated}
-    if (measured.weight != 1).any():
-        columns["weight"] = measured.weight
-    comparison = pd.DataFrame(columns)
+    comparison, run_file = outcome(problem, best_board)
     fitted = {parameter.name: best_board[parameter.name] for parameter in free}
-    run_parameters = dict(base_texts)
-    run_parameters.update(_typed_board(fitted))
-    run_file = {"format": "necksim-run/1", "decimal_separator": ".", "mode": mode or "none",
-                "parameters": run_parameters}
     result = CalibrationResult(parameters=fitted, misfit=best_misfit,
                                evaluations=target.evaluations,
                                uncertainty={p.name: math.inf for p in free}, run_file=run_file,

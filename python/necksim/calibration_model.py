@@ -195,10 +195,13 @@ class ProgressLine:
         self.shown = False
 
     def __call__(self, evaluations, best):
+        self.show(f"{evaluations} evaluations, best misfit {best:.6g}")
+
+    def show(self, text):
         if not self.enabled or time.monotonic() - self.last < 0.2:
             return
         self.last = time.monotonic()
-        self.stream.write(f"\rnecksim calibrate: {evaluations} evaluations, best misfit {best:.6g} ")
+        self.stream.write(f"\rnecksim calibrate: {text} ")
         self.stream.flush()
         self.shown = True
 
