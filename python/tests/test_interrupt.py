@@ -21,9 +21,10 @@ CHILD = textwrap.dedent("""
     p.press("curve")
     while True:
         # The parent answers every line with one SIGINT. One that comes before the press has
-        # begun raises KeyboardInterrupt outside it, with no press recorded: press again.
-        print("pressing", flush=True)
+        # begun raises KeyboardInterrupt outside it, with no press recorded: press again. The
+        # line is written inside the try, since the signal may come while print returns.
         try:
+            print("pressing", flush=True)
             p.press("execute")
             outcome = "finished"
             break
