@@ -24,7 +24,7 @@ from . import plot  # noqa: E402  (matplotlib is imported only when a plot is dr
 from ._sweep import DEFAULT_PRESSES, MAX_POINTS, SweepPlan, results_frame, run, sweep
 from ._design import DESIGN_ENGINE, design, statistics
 from .calibration import CalibrationResult, calibrate, relative_squares
-from . import verification
+from . import sensitivity, verification
 
 
 def describe_parameters():
@@ -46,4 +46,4 @@ __all__ = ["__version__", "CalibrationResult", "CHARTS", "DEFAULT_PRESSES", "MAX
            "RepeatRecord", "RunRecord", "SERIES_COUNTS", "SweepPlan", "cell_address",
            "describe_parameters", "mode_index", "nearest_name", "results_frame", "plot",
            "relative_squares", "run", "sweep", "typed_text", "calibrate", "DESIGN_ENGINE", "design",
-           "statistics", "verification"]
+           "sensitivity", "statistics", "verification"]

@@ -12,7 +12,9 @@ DESIGN_ENGINE = "mt19937_64"
 
 
 def design_texts(design, vary, seed=0, scramble=False, decimal_separator="."):
-    """(names, kinds, points) of a design: the texts each point types into the varied cells."""
+    """(names, kinds, points, label names, labels) of a design: the texts each point types into
+    the varied cells, and the texts of the columns that place a point in a saltelli or morris
+    design."""
     check_seed(seed)
     return _necksim.design_points(design, varied_options(vary), seed, bool(scramble),
                                   decimal_separator)
@@ -23,16 +25,26 @@ def design(design, vary, seed=0, scramble=False, decimal_separator="."):
     (0 ..) and one column per varied parameter in the cell's type (int64 for an integer cell,
     float64 for a real one; a choice's texts that are no numbers stay texts).
 
-    ``design`` is "random:N", "lhs:N" or "sobol:N"; ``vary`` maps parameter names to the
+    ``design`` is "random:N", "lhs:N", "sobol:N", or for the sensitivity analyses
+    "saltelli:N" (N rows in each of the matrices A, B, AB1 .. ABk, k the varied parameters in
+    ``vary``'s order: N * (k + 2) points, with a ``matrix`` column) or "morris:R[:LEVELS[:CANDIDATES]]"
+    (R trajectories of k + 1 points on a grid of LEVELS levels, default 4, even; with CANDIDATES
+    that many trajectories drawn and the R most spread kept; ``trajectory`` and ``step`` columns);
+    ``vary`` maps parameter names to the
     distribution texts of ``--vary`` ("uniform(a,b)", "loguniform(a,b)", "normal(mu,sd)",
     "normal(mu,sd,low,high)", "choice(a;b;c)"); ``seed`` (0 .. 2**63 - 1) seeds the design's
-    engine (mt19937_64); ``scramble`` shifts a Sobol sequence digitally. The same arguments give
+    engine (mt19937_64); ``scramble`` shifts a Sobol sequence (also saltelli's) digitally. The same arguments give
     the same points as the batch interface, bit for bit. A bad design raises ValueError."""
     import numpy as np
     import pandas as pd
 
-    names, kinds, points = design_texts(design, vary, seed, scramble, decimal_separator)
+    names, kinds, points, label_names, labels = design_texts(design, vary, seed, scramble,
+                                                             decimal_separator)
     frame = {"point": np.arange(len(points), dtype=np.int64)}
+    for j, name in enumerate(label_names):
+        texts = [point[j] for point in labels]
+        frame[name] = (np.array(texts, dtype=object) if name == "matrix"
+                       else np.array([int(text) for text in texts], dtype=np.int64))
     for j, (name, kind) in enumerate(zip(names, kinds)):
         texts = [point[j] for point in points]
         try:

@@ -233,3 +233,38 @@ def interval(statistics, parameter, output="Elongation", ax=None):
     ax.set_ylabel(f"{name}, {unit}" if unit else name)
     ax.legend(fontsize="small")
     return ax
+
+
+def sobol_indices(indices, ax=None):
+    """Sobol indices (``necksim.sensitivity.sobol``): S1 and ST of each parameter as bars with
+    their intervals."""
+    import numpy as np
+
+    ax = _axes(ax)
+    x = np.arange(len(indices))
+    for offset, name in ((-0.2, "S1"), (0.2, "ST")):
+        values = indices[name].to_numpy()
+        errors = [values - indices[f"{name}_low"].to_numpy(),
+                  indices[f"{name}_high"].to_numpy() - values]
+        ax.bar(x + offset, values, width=0.4, yerr=np.clip(errors, 0, None), capsize=3,
+               label=f"{name} ({indices.attrs.get('confidence', 0.95):.0%} interval)")
+    ax.set_xticks(x, indices.index, rotation=30, ha="right")
+    ax.axhline(0, color="black", linewidth=0.5)
+    return _finish(ax, "parameter", "share of the variance",
+                   f"Sobol indices of {indices.attrs.get('analysed', '')}")
+
+
+def morris_plane(screening, ax=None):
+    """Morris screening (``necksim.sensitivity.morris``): each parameter in the mu*-sigma plane,
+    with mu*'s interval as a horizontal bar."""
+    ax = _axes(ax)
+    mu = screening["mu_star"].to_numpy()
+    errors = [mu - screening["mu_star_low"].to_numpy(), screening["mu_star_high"].to_numpy() - mu]
+    ax.errorbar(mu, screening["sigma"], xerr=errors, fmt="o", capsize=3,
+                label=f"mu* ({screening.attrs.get('confidence', 0.95):.0%} interval)")
+    for name, x, y in zip(screening.index, mu, screening["sigma"]):
+        ax.annotate(name, (x, y), textcoords="offset points", xytext=(4, 4), fontsize="small")
+    unit = screening.attrs.get("unit", "")
+    per = f", {unit} per half range" if unit else " per half range"
+    return _finish(ax, f"mu* (mean |elementary effect|{per})", f"sigma{per}",
+                   f"Morris screening of {screening.attrs.get('analysed', '')}")

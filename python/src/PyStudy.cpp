@@ -24,7 +24,8 @@ TResultType KindOf(const std::string& kind) {
   throw py::value_error("a column kind is integer, real or text, not " + kind);
 }
 
-// (names, the cells' kinds "integer" or "real", one list of texts per point).
+// (names, the cells' kinds "integer" or "real", one list of texts per point, the names of the
+// columns placing a point in a saltelli or morris design, one list of their texts per point).
 py::tuple DesignPoints(const std::string& design, const std::vector<std::string>& varied,
                        std::uint64_t seed, bool scramble, const std::string& separator) {
   try {
@@ -33,13 +34,14 @@ py::tuple DesignPoints(const std::string& design, const std::vector<std::string>
     py::list kinds;
     for (const TVariedParameter& p : sample.Varied())
       kinds.append(p.Cell->Reader == TCellReader::Integer ? "integer" : "real");
-    py::list points;
+    py::list points, labels;
     for (std::int64_t i = 0; i < sample.PointCount(); ++i) {
       py::list texts;
-      for (const auto& [name, text] : sample.PointValues(i)) texts.append(text);
+      for (const std::string& text : sample.PointTexts(i)) texts.append(text);
       points.append(texts);
+      labels.append(sample.LabelTexts(i));
     }
-    return py::make_tuple(sample.Names(), kinds, points);
+    return py::make_tuple(sample.Names(), kinds, points, sample.LabelNames(), labels);
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }

@@ -19,6 +19,11 @@ class TCrossedDesign final : public TDesign {
   const std::vector<const TBoardCell*>& Parameters() const override { return Cells; }
   std::int64_t PointCount() const override { return Points; }
   std::vector<std::string> PointTexts(std::int64_t point) const override;
+  // The inner design's labels (a saltelli or morris design within each grid point).
+  std::vector<std::string> LabelNames() const override { return Inner->LabelNames(); }
+  std::vector<std::string> LabelTexts(std::int64_t point) const override {
+    return Inner->LabelTexts(point % Inner->PointCount());
+  }
   const TDesign& OuterDesign() const { return *Outer; }
   const TDesign& InnerDesign() const { return *Inner; }
   // The outer design, "within", the inner one.

@@ -29,8 +29,15 @@ class TDesign {
   // Everything that decides the points, for the study's id (see MakeStudyId).
   virtual void AddToHash(TScriptHash& hash) const = 0;
 
+  // The columns that place a point within its design for an analysis (a saltelli design's
+  // "matrix", a morris design's "trajectory" and "step"), none for most designs; and their
+  // texts at `point`.
+  virtual std::vector<std::string> LabelNames() const { return {}; }
+  virtual std::vector<std::string> LabelTexts(std::int64_t /*point*/) const { return {}; }
+
+  // The parameters' names, then the labels': the swept columns of the results table.
   std::vector<std::string> Names() const;
-  // (name, text) of each parameter at `point`: the swept columns of its rows.
+  // (name, text) of each parameter and label at `point`: the swept columns of its rows.
   std::vector<TSweptValue> PointValues(std::int64_t point) const;
 };
 

@@ -104,6 +104,12 @@ void TSampleDesign::AddToHash(TScriptHash& hash) const {
   hash.Add(std::to_string(DesignSpec.Points));
   hash.Add(std::to_string(DesignSeed));
   hash.Add(Scramble ? "scrambled" : "plain");
+  // A morris design's grid and spreading decide its points too; the other kinds' texts stay as
+  // they were, so that their study ids do not change.
+  if (DesignSpec.Kind == TDesignKind::Morris) {
+    hash.Add(std::to_string(DesignSpec.Levels));
+    hash.Add(std::to_string(DesignSpec.Candidates));
+  }
   for (const TVariedParameter& p : VariedList) {
     hash.Add(p.Cell->Name);
     hash.Add(p.Distribution.Text);

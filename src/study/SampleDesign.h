@@ -50,11 +50,19 @@ class TSampleDesign final : public TDesign {
   bool Scrambled() const { return Scramble; }
   const std::vector<TVariedParameter>& Varied() const { return VariedList; }
   const std::vector<const TBoardCell*>& Parameters() const override { return Cells; }
-  std::int64_t PointCount() const override { return DesignSpec.Points; }
+  std::int64_t PointCount() const override {
+    return DesignPointCount(DesignSpec, VariedList.size());
+  }
   std::vector<std::string> PointTexts(std::int64_t point) const override;
   // "design", the kind, N, the seed, "scrambled" or "plain", then each parameter's name and
   // distribution text.
   void AddToHash(TScriptHash& hash) const override;
+  // The columns that place a point in a saltelli or morris design (DesignLabelNames), and their
+  // texts at `point`.
+  std::vector<std::string> LabelNames() const override { return DesignLabelNames(DesignSpec.Kind); }
+  std::vector<std::string> LabelTexts(std::int64_t point) const override {
+    return DesignLabelTexts(DesignSpec, VariedList.size(), point);
+  }
   // The unit coordinate of parameter j at point i.
   double Unit(std::int64_t point, std::size_t j) const {
     return Coordinates[static_cast<std::size_t>(point) * VariedList.size() + j];

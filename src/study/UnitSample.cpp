@@ -9,6 +9,8 @@
 
 #include "platform/WholeNumber.h"
 #include "study/DesignEngine.h"
+#include "study/MorrisDesign.h"
+#include "study/SaltelliDesign.h"
 
 namespace necksim {
 
@@ -70,14 +72,43 @@ std::string_view DesignKindName(TDesignKind kind) {
       return "lhs";
     case TDesignKind::Sobol:
       return "sobol";
+    case TDesignKind::Saltelli:
+      return "saltelli";
+    case TDesignKind::Morris:
+      return "morris";
   }
   return "";
 }
 
+namespace {
+constexpr std::string_view Kinds = "random, lhs, sobol, saltelli or morris";
+
+std::int64_t Count(std::string_view text, std::string_view count, std::string_view what) {
+  const std::optional<std::int64_t> value = WholeNumber<std::int64_t>(count);
+  if (!value) Fail(text, "malformed " + std::string(what) + " '" + std::string(count) + "'");
+  return *value;
+}
+
+// The ":LEVELS[:CANDIDATES]" after a morris design's R.
+void ParseMorrisTail(std::string_view text, std::string_view tail, TDesignSpec& spec) {
+  const auto colon = tail.find(':');
+  const std::int64_t levels = Count(text, tail.substr(0, colon), "level count");
+  if (levels < 2 || levels > 100 || levels % 2 != 0)
+    Fail(text,
+         "a morris grid has an even number of levels from 2 to 100, not " + std::to_string(levels));
+  spec.Levels = static_cast<int>(levels);
+  if (colon == std::string_view::npos) return;
+  spec.Candidates = Count(text, tail.substr(colon + 1), "candidate count");
+  if (spec.Candidates < spec.Points || spec.Candidates > MaxMorrisCandidates)
+    Fail(text, "morris candidates run from R to " + std::to_string(MaxMorrisCandidates));
+}
+}  // namespace
+
 TDesignSpec ParseDesignSpec(std::string_view text) {
   const auto colon = text.find(':');
-  if (colon == std::string_view::npos) Fail(text, "expected KIND:N (random, lhs or sobol)");
-  const std::string_view kind = text.substr(0, colon), count = text.substr(colon + 1);
+  if (colon == std::string_view::npos) Fail(text, "expected KIND:N (" + std::string(Kinds) + ")");
+  const std::string_view kind = text.substr(0, colon);
+  std::string_view count = text.substr(colon + 1), tail;
   TDesignSpec spec;
   if (kind == "random")
     spec.Kind = TDesignKind::Random;
@@ -85,22 +116,67 @@ TDesignSpec ParseDesignSpec(std::string_view text) {
     spec.Kind = TDesignKind::Lhs;
   else if (kind == "sobol")
     spec.Kind = TDesignKind::Sobol;
+  else if (kind == "saltelli")
+    spec.Kind = TDesignKind::Saltelli;
+  else if (kind == "morris")
+    spec.Kind = TDesignKind::Morris;
   else
-    Fail(text, "unknown design '" + std::string(kind) + "' (random, lhs or sobol)");
-  const std::optional<std::int64_t> points = WholeNumber<std::int64_t>(count);
-  if (!points) Fail(text, "malformed point count '" + std::string(count) + "'");
-  if (*points < 1) Fail(text, "a design needs at least 1 point");
-  if (*points > MaxDesignPoints)
+    Fail(text, "unknown design '" + std::string(kind) + "' (" + std::string(Kinds) + ")");
+  if (spec.Kind == TDesignKind::Morris) {
+    const auto next = count.find(':');
+    if (next != std::string_view::npos)
+      tail = count.substr(next + 1), count = count.substr(0, next);
+  }
+  spec.Points = Count(text, count, "point count");
+  if (spec.Points < 1) Fail(text, "a design needs at least 1 point");
+  if (spec.Points > MaxDesignPoints)
     Fail(text, "over the design's limit of " + std::to_string(MaxDesignPoints) + " points");
-  spec.Points = *points;
+  if (spec.Kind == TDesignKind::Morris && !tail.empty()) ParseMorrisTail(text, tail, spec);
   return spec;
+}
+
+std::int64_t DesignPointCount(const TDesignSpec& spec, std::size_t dimensions) {
+  const auto k = static_cast<std::int64_t>(dimensions);
+  switch (spec.Kind) {
+    case TDesignKind::Saltelli:
+      return spec.Points * (k + 2);
+    case TDesignKind::Morris:
+      return spec.Points * (k + 1);
+    default:
+      return spec.Points;
+  }
+}
+
+std::vector<std::string> DesignLabelNames(TDesignKind kind) {
+  if (kind == TDesignKind::Saltelli) return {"matrix"};
+  if (kind == TDesignKind::Morris) return {"trajectory", "step"};
+  return {};
+}
+
+std::vector<std::string> DesignLabelTexts(const TDesignSpec& spec, std::size_t dimensions,
+                                          std::int64_t point) {
+  const auto steps = static_cast<std::int64_t>(dimensions) + 1;
+  if (spec.Kind == TDesignKind::Saltelli) return {SaltelliMatrix(point, spec.Points)};
+  if (spec.Kind == TDesignKind::Morris)
+    return {std::to_string(point / steps), std::to_string(point % steps)};
+  return {};
 }
 
 std::vector<double> UnitSample(const TDesignSpec& spec, std::size_t dimensions, std::uint64_t seed,
                                bool scramble) {
   const auto n = static_cast<std::size_t>(spec.Points);
-  if (scramble && spec.Kind != TDesignKind::Sobol)
-    throw std::invalid_argument("--scramble: only a sobol design is scrambled");
+  if (scramble && spec.Kind != TDesignKind::Sobol && spec.Kind != TDesignKind::Saltelli)
+    throw std::invalid_argument("--scramble: only a sobol or saltelli design is scrambled");
+  // Divided rather than multiplied, so that a huge N cannot overflow.
+  const std::int64_t per =
+      spec.Kind == TDesignKind::Saltelli ? static_cast<std::int64_t>(dimensions) + 2
+      : spec.Kind == TDesignKind::Morris ? static_cast<std::int64_t>(dimensions) + 1
+                                         : 1;
+  if (spec.Points > MaxDesignPoints / per)
+    throw std::invalid_argument(
+        "--design " + std::string(DesignKindName(spec.Kind)) + ":" + std::to_string(spec.Points) +
+        ": " + std::to_string(per) + " points per row over " + std::to_string(dimensions) +
+        " parameters pass the design's limit of " + std::to_string(MaxDesignPoints) + " points");
   switch (spec.Kind) {
     case TDesignKind::Random:
       return RandomSample(n, dimensions, seed);
@@ -112,6 +188,15 @@ std::vector<double> UnitSample(const TDesignSpec& spec, std::size_t dimensions, 
                                     std::to_string(MaxSobolDimensions) + " parameters");
       if (dimensions == 0) return {};
       return Sobol(n, dimensions, seed, scramble);
+    case TDesignKind::Saltelli:
+      if (2 * dimensions > MaxSobolDimensions)
+        throw std::invalid_argument("--design: a saltelli design has at most " +
+                                    std::to_string(MaxSobolDimensions / 2) + " parameters");
+      if (dimensions == 0) return {};
+      return SaltelliUnitSample(spec.Points, dimensions, seed, scramble);
+    case TDesignKind::Morris:
+      if (dimensions == 0) return {};
+      return MorrisUnitSample(spec.Points, spec.Levels, spec.Candidates, dimensions, seed);
   }
   return {};
 }
