@@ -184,12 +184,17 @@ def _cell_values(name, texts):
     return np.array(texts, dtype=object)
 
 
+# The columns that place a point in a morris design, whole numbers written as texts.
+_WHOLE_LABELS = ("trajectory", "step")
+
+
 def frame_of(columns, data):
     """The results table as a pandas DataFrame from its columns' data, one entry per column:
     (int64 values, bool missing) for an integer column, float64 values (NaN where missing) for a
     real one, a list of str or None for a text one. Integer columns become int64 (nullable Int64
     where a value is missing), real columns float64, texts objects; a parameter's column (a swept
-    or varied cell) takes its cell's type where every text reads as one."""
+    or varied cell) takes its cell's type where every text reads as one, and a morris design's
+    trajectory and step are int64."""
     import numpy as np
     import pandas as pd
 
@@ -203,6 +208,8 @@ def frame_of(columns, data):
             frame[name] = values
         elif name in PARAMETERS:
             frame[name] = _cell_values(name, values)
+        elif name in _WHOLE_LABELS:
+            frame[name] = np.array([int(value) for value in values], dtype=np.int64)
         else:
             frame[name] = np.array(values, dtype=object)
     # The dict's order is the columns' order (pandas' columns= would reindex, which costs more

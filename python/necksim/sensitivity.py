@@ -187,7 +187,14 @@ def elementary_effects(results, quantity="Elongation", limits=None, parameters=N
     the direction the parameter moved."""
     parameters = _parameters(results, parameters, ("trajectory", "step"))
     values, usable, ran, what, stops = _outcome(results, quantity, limits)
-    frame = results.assign(_y=values, _ok=usable, _ran=ran).sort_values(["trajectory", "step"])
+    try:
+        frame = results.assign(_y=values, _ok=usable, _ran=ran,
+                               trajectory=results["trajectory"].astype(np.int64),
+                               step=results["step"].astype(np.int64))
+    except ValueError:
+        raise ValueError("trajectory and step are whole numbers in a morris design's "
+                         "results") from None
+    frame = frame.sort_values(["trajectory", "step"])
     effects = {name: [] for name in parameters}
     limit_runs = dict.fromkeys(parameters, 0)
     for t, rows in frame.groupby("trajectory", sort=True):

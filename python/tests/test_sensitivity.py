@@ -155,3 +155,25 @@ def test_the_command_line_prints_and_writes_the_indices(tmp_path):
     bad = subprocess.run(command[:-4] + ["--quantity", "Nope"], capture_output=True, text=True,
                          env=env)
     assert bad.returncode == 2 and bad.stderr.startswith("necksim-sensitivity: no output 'Nope'")
+
+
+def test_a_model_study_from_python_and_from_the_batch_interface_gives_the_same_indices(
+        necksim_executable, tmp_path):
+    vary = {"Heterogeneity": "uniform(20,80)", "Krut": "loguniform(0.005,0.02)"}
+    base = {"CycleLimit": 100000, "ElongationTarget": 100}
+    frame = necksim.sweep(design="saltelli:8", vary=vary, base=base)
+    assert frame["matrix"].tolist() == [m for m in ("A", "B", "AB1", "AB2") for _ in range(8)]
+    indices = sensitivity.sobol(frame, limits="neck_rate", resamples=200)
+    assert list(indices.index) == ["Heterogeneity", "Krut"]
+    assert indices.attrs["stops"] == {"neck_rate": 32}
+    path = tmp_path / "study.csv"
+    subprocess.run([necksim_executable, "--set", "CycleLimit=100000", "--set",
+                    "ElongationTarget=100", "--design", "saltelli:8",
+                    *[f"--vary={name}={text}" for name, text in vary.items()],
+                    "--press", "heterogeneity", "--press", "curve", "--press", "execute",
+                    "--results", str(path)], check=True, capture_output=True)
+    from_file = sensitivity.sobol(pd.read_csv(path), limits="neck_rate", resamples=200)
+    pd.testing.assert_frame_equal(from_file, indices)
+    screening = necksim.sweep(design="morris:4", vary=vary, base=base)
+    assert screening[["trajectory", "step"]].dtypes.tolist() == [np.int64, np.int64]
+    assert sensitivity.morris(screening, resamples=200)["effects"].tolist() == [4, 4]
