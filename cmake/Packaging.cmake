@@ -98,12 +98,15 @@ necksim program, bit for bit." PACKAGE python3-necksim)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS
       "python3-scipy, python3-matplotlib, python3-distributed")
   set(CPACK_DEBIAN_PYTHON_DEBUGINFO_PACKAGE ON)
-  # The package's command, necksim-calibrate, has its manual page.
-  configure_file(data/necksim-calibrate.1 ${CMAKE_BINARY_DIR}/necksim-calibrate.1 @ONLY)
-  necksim_gzip(${CMAKE_BINARY_DIR}/necksim-calibrate.1 ${CMAKE_BINARY_DIR}/necksim-calibrate.1.gz)
-  add_custom_target(necksim_calibrate_man ALL DEPENDS ${CMAKE_BINARY_DIR}/necksim-calibrate.1.gz)
-  install(FILES ${CMAKE_BINARY_DIR}/necksim-calibrate.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
-          COMPONENT python)
+  # The package's commands, necksim-calibrate and necksim-sensitivity, have their manual pages.
+  foreach(page necksim-calibrate necksim-sensitivity)
+    configure_file(data/${page}.1 ${CMAKE_BINARY_DIR}/${page}.1 @ONLY)
+    necksim_gzip(${CMAKE_BINARY_DIR}/${page}.1 ${CMAKE_BINARY_DIR}/${page}.1.gz)
+    install(FILES ${CMAKE_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+            COMPONENT python)
+  endforeach()
+  add_custom_target(necksim_calibrate_man ALL DEPENDS ${CMAKE_BINARY_DIR}/necksim-calibrate.1.gz
+                                                      ${CMAKE_BINARY_DIR}/necksim-sensitivity.1.gz)
   # The guide's example scripts, for the Python package they use
   # (/usr/share/doc/python3-necksim/examples).
   install(DIRECTORY docs/examples DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-necksim

@@ -153,11 +153,15 @@ def sobol(results, quantity="Elongation", limits=None, parameters=None, resample
 
     def indices(sel):
         fa, fb = y["A"][sel], y["B"][sel]
-        variance = np.var(np.concatenate([fa, fb], axis=-1), axis=-1)
+        both = np.concatenate([fa, fb], axis=-1)
+        variance = np.var(both, axis=-1)
+        # f(B) centred by the mean over A and B: the index is the same in expectation (the mean
+        # of f(AB_j) - f(A) is 0), but an output far from 0 no longer scatters it.
+        centred = fb - np.mean(both, axis=-1, keepdims=True)
         out = []
         for j in range(len(parameters)):
             fab = y[f"AB{j + 1}"][sel]
-            s1 = np.mean(fb * (fab - fa), axis=-1) / variance
+            s1 = np.mean(centred * (fab - fa), axis=-1) / variance
             st = 0.5 * np.mean((fa - fab) ** 2, axis=-1) / variance
             out.append((s1, st))
         return variance, out

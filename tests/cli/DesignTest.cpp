@@ -120,7 +120,7 @@ TEST(Design, RefusesBadDesignsWithExitTwoAndOneLine) {
       {{"--vary", "Heterogeneity=uniform(10,80)"}, "--vary goes with --design"},
       {{"--sweep", "Heterogeneity=10;20", "--seed", "4"}, "--seed and --scramble go with --design"},
       {{"--design", "lhs:5", "--vary", "Heterogeneity=uniform(10,80)", "--scramble"},
-       "only a sobol design is scrambled"},
+       "only a sobol or saltelli design is scrambled"},
       {{"--design", "lhs:5", "--vary", "Heterogeneity=uniform(10,80)", "--seed", "-1"},
        "--seed '-1'"},
       {{"--design", "lhs:5", "--vary", "Heterogeneity=uniform(10.5,80)"}, "needs whole bounds"},
