@@ -126,19 +126,19 @@ class _Replicate:
 
 
 def _model_noise(model, board, mapper, replicates, residuals, weight):
-    """(the model's own noise per unit weight, the replicates' mean misfit): the pooled scatter
-    of the residuals of the best board and its replicates (sample variance of each row, weighted
-    mean over rows), and the misfit of the best board as it comes out on average, not as the
-    search's luckiest evaluation of it."""
+    """(the model's own noise per unit weight, the replicates' mean misfit, its standard
+    deviation): the pooled scatter of the residuals of the best board and its replicates (sample
+    variance of each row, weighted mean over rows), and the misfit of the best board as it comes
+    out on average, not as the search's luckiest evaluation of it."""
     if replicates < 1:
-        return 0.0, None
+        return 0.0, None, 0.0
     runs = mapper(_Replicate(model, board), [[k * PERTURBATION] for k in range(replicates + 1)],
                   record=False)
     stacked = np.asarray([residuals(model.measured.y, simulated) for simulated in runs])
     variance = stacked.var(axis=0, ddof=1)
-    mean_misfit = float(np.mean([model.objective(model.measured.y, simulated)
-                                 for simulated in runs]))
-    return math.sqrt(float((weight * variance).sum() / len(variance))), mean_misfit
+    misfits = [model.objective(model.measured.y, simulated) for simulated in runs]
+    return (math.sqrt(float((weight * variance).sum() / len(variance))), float(np.mean(misfits)),
+            float(np.std(misfits, ddof=1)))
 
 
 @dataclass

@@ -132,7 +132,9 @@ def calibrate(data, parameters, base=None, mode=None, objective=None, client=Non
         the parameter held at a ladder of values, the interval where the profiled misfit stays
         within the 95 % threshold. sigma^2 is the measurement noise squared (given, or
         estimated with n - p degrees of freedom: then Student's t quantile) plus the model's own
-        noise squared. ``interval_method`` says which method each interval comes from.
+        noise squared; a rise of the misfit counts beyond q^2 sigma^2 plus 1.96 sqrt(2) tau, tau
+        the standard deviation of the replicates' misfits (the misfit's own noise), in both
+        methods. ``interval_method`` says which method each interval comes from.
 
     ``method="mcmc"`` samples the posterior instead (see ``necksim.calibration_mcmc``) with
     ``walkers`` walkers of ``steps`` steps each, continuing the chain of a ``chain.csv`` given
@@ -196,11 +198,11 @@ def calibrate(data, parameters, base=None, mode=None, objective=None, client=Non
         found = None
         if profile_points > 0 and not interrupted:
             try:
-                own, typical = _model_noise(model, best_board, mapper, replicates,
-                                            squares.residuals, measured.weight)
+                own, typical, spread = _model_noise(model, best_board, mapper, replicates,
+                                                    squares.residuals, measured.weight)
                 found = intervals(lambda us: list(mapper(target, us)), free, coordinates,
                                   best_misfit, measured.rows, sigma, own, profile_points,
-                                  reference=typical)
+                                  reference=typical, misfit_noise=spread)
             except KeyboardInterrupt:
                 interrupted = True
     finally:

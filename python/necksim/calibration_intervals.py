@@ -19,8 +19,10 @@ absolute noise). With the residuals' variance per unit weight sigma^2, chi-squar
 
 A parameter gets the profile where it is an integer cell (no curvature below its step) or where
 the quadratic form cannot be trusted: not positive definite, parameters correlated so closely
-that the correlation matrix's condition number exceeds ``MAX_CONDITION``, or a form that explains
-less than ``MIN_EXPLAINED`` of the sampled misfits' variation. Otherwise the quadratic form.
+that the correlation matrix's condition number exceeds ``MAX_CONDITION``, a form that explains
+less than ``MIN_EXPLAINED`` of the sampled misfits' variation, or a misfit that at the form's
+interval ends (the others at their conditional optimum) rises by less than ``END_RISE`` of the
+threshold. Otherwise the quadratic form.
 
 sigma^2 is the given noise squared plus the model's own noise squared (``model_noise``: the
 scatter of the best board's simulated values under perturbations far below any measurement's
@@ -28,6 +30,8 @@ precision); then q is the normal quantile 1.96 (chi-square with one degree of fr
 the profile). Without a given noise, sigma^2 is estimated as S_min / (n - p) with n - p degrees
 of freedom (at least the model's own noise), and q is Student's t quantile with n - p degrees of
 freedom (the profile's threshold F(1, n - p)). With n = p and no noise no interval is given.
+Both methods count a rise of the misfit beyond q^2 sigma^2 plus the margin of the misfit's own
+noise (see ``intervals``), so that they agree where the misfit is quadratic.
 """
 
 import math
@@ -45,6 +49,8 @@ MIN_EXPLAINED = 0.9
 #: the wider rungs, then the search bound, where the misfit has not yet left the threshold.
 LADDER = (0.5, 1.0, 1.5, 2.0, 3.0)
 LADDER_WIDER = (4.5, 6.0, 9.0, 12.0)
+#: A quadratic interval's end must raise the misfit by at least this fraction of the threshold.
+END_RISE = 0.9
 #: Pattern-search rounds of the profile's re-optimisation (each halves the steps).
 PROFILE_ROUNDS = 3
 
@@ -145,8 +151,9 @@ def _steps(evaluate, free, u_best, misfit, variance):
 
 
 def quadratic_form(evaluate, free, u_best, misfit, steps, points):
-    """(S0, g, C, explained fraction, sampled offsets, misfits) of the least-squares quadratic
-    form around the optimum."""
+    """(S0, g, C, explained fraction, roughness, sampled offsets, misfits) of the least-squares
+    quadratic form around the optimum; the roughness is the standard deviation of the sampled
+    misfits about the form (the misfit's noise at the scale of the steps)."""
     p = len(free)
     offsets = []
     for i in range(p):
@@ -181,7 +188,10 @@ def quadratic_form(evaluate, free, u_best, misfit, steps, points):
     spread = float(np.sum((misfits - misfits.mean()) ** 2))
     left = float(np.sum((design @ coefficients - misfits) ** 2))
     explained = 1.0 - left / spread if spread > 0 else 0.0
-    return coefficients[0], coefficients[1:1 + p], curvature, explained, rows, misfits
+    free_points = len(misfits) - design.shape[1]
+    roughness = math.sqrt(left / free_points) if free_points > 0 else 0.0
+    return (coefficients[0], coefficients[1:1 + p], curvature, explained, roughness, rows,
+            misfits)
 
 
 def trustworthy(curvature, explained):
@@ -207,6 +217,24 @@ def _in_unit(parameter, u):
     return float(value)
 
 
+def conditional(free, j, u_best, held, curvature):
+    """The coordinates with parameter j held and the others at the quadratic form's conditional
+    optimum, d_o = -C_oo^-1 C_oj d_j (at the optimum without a positive definite form)."""
+    u = list(u_best)
+    u[j] = held
+    others = [i for i in range(len(free)) if i != j]
+    if curvature is not None and others:
+        c_oo = curvature[np.ix_(others, others)]
+        c_oj = curvature[others, j]
+        try:
+            d_o = -np.linalg.solve(c_oo, c_oj) * (held - u_best[j])
+            for i, d in zip(others, d_o):
+                u[i] = free[i].clamp(u_best[i] + float(d))
+        except np.linalg.LinAlgError:
+            pass
+    return u
+
+
 def profile(evaluate, free, j, u_best, misfit, typical, steps, threshold, curvature=None):
     """The profile interval of parameter j in its unit, (low, high, notes, ladder): the others
     re-optimised at each held value by a pattern search from the conditional optimum of the
@@ -219,19 +247,7 @@ def profile(evaluate, free, j, u_best, misfit, typical, steps, threshold, curvat
     ladder = {}
 
     def start(held):
-        u = list(u_best)
-        u[j] = held
-        if curvature is not None and others:
-            # The minimum of d.C.d over the others with d_j fixed: d_o = -C_oo^-1 C_oj d_j.
-            c_oo = curvature[np.ix_(others, others)]
-            c_oj = curvature[others, j]
-            try:
-                d_o = -np.linalg.solve(c_oo, c_oj) * (held - u_best[j])
-                for i, d in zip(others, d_o):
-                    u[i] = free[i].clamp(u_best[i] + float(d))
-            except np.linalg.LinAlgError:
-                pass
-        return u
+        return conditional(free, j, u_best, held, curvature)
 
     def rungs(multiples):
         held = []
@@ -277,17 +293,25 @@ def profile(evaluate, free, j, u_best, misfit, typical, steps, threshold, curvat
         for sign, bound in ((-1, low_bound), (1, high_bound)):
             side = sorted((h for h in ladder if (h - u_best[j]) * sign > 0),
                           key=lambda h: abs(h - u_best[j]))
-            inside_u, inside_rise, end = u_best[j], max(misfit - reference, 0.0), None
-            for h in side:
-                rise = ladder[h] - reference
-                if rise > threshold:
-                    # Linear in the square root of the rise, which a quadratic misfit makes
-                    # linear in the held value.
-                    root, inside_root = math.sqrt(rise), math.sqrt(max(inside_rise, 0.0))
-                    fraction = (math.sqrt(threshold) - inside_root) / (root - inside_root)
-                    end = inside_u + fraction * (h - inside_u)
-                    break
-                inside_u, inside_rise = h, rise
+            # The outermost rung inside the threshold and the next one out: the model's noise
+            # can lift one rung near the optimum over the threshold, and the first crossing
+            # would then end the interval too early.
+            inside = [k for k, h in enumerate(side) if ladder[h] - reference <= threshold]
+            last = inside[-1] if inside else -1
+            end = None
+            if last + 1 < len(side):
+                inside_u = side[last] if last >= 0 else u_best[j]
+                inside_rise = (ladder[side[last]] - reference if last >= 0
+                               else max(misfit - reference, 0.0))
+                h = side[last + 1]
+                # Linear in the square root of the rise, which a quadratic misfit makes linear
+                # in the held value.
+                root = math.sqrt(ladder[h] - reference)
+                inside_root = math.sqrt(max(inside_rise, 0.0))
+                fraction = (math.sqrt(threshold) - inside_root) / (root - inside_root)
+                end = inside_u + fraction * (h - inside_u)
+            else:
+                inside_u = side[-1] if side else u_best[j]
             if end is None:
                 if side and side[-1] == bound or inside_u == bound:
                     end = bound
@@ -316,13 +340,15 @@ def profile(evaluate, free, j, u_best, misfit, typical, steps, threshold, curvat
 
 
 def intervals(evaluate, free, u_best, misfit, rows, noise=None, model_noise=0.0, points=3,
-              methods=None, reference=None):
+              methods=None, reference=None, misfit_noise=0.0):
     """Each free parameter's 95 % interval (see the module's note). ``evaluate`` maps a list of
     coordinate vectors to their misfits; ``methods`` may force "quadratic" or "profile" for a
     parameter (the tests of both on problems with known answers). ``reference`` is the best
     board's misfit as it comes out on average over the model's noise (the search keeps the
     luckiest of many noisy evaluations, which is too low); it is the profile's reference and
-    estimates the noise, default ``misfit``."""
+    estimates the noise, default ``misfit``. ``misfit_noise`` is that misfit's own standard
+    deviation over the model's noise: a rise counts only beyond q^2 sigma^2 plus the 95 % margin
+    of the difference of two such misfits, 1.96 sqrt(2) misfit_noise."""
     p = len(free)
     typical = misfit if reference is None else max(misfit, reference)
     sigma, measured, estimated, dof, q, q2_profile = noise_budget(typical, rows, p, noise,
@@ -339,24 +365,49 @@ def intervals(evaluate, free, u_best, misfit, rows, noise=None, model_noise=0.0,
                                             "give the noise"]
         return result
     variance = sigma * sigma
-    steps = _steps(evaluate, free, u_best, misfit, variance)
-    _, _, curvature, explained, offsets, misfits = quadratic_form(
-        evaluate, free, u_best, misfit, steps, points)
+    steps = _steps(evaluate, free, u_best, typical, variance)
+    _, _, curvature, explained, roughness, offsets, misfits = quadratic_form(
+        evaluate, free, u_best, typical, steps, points)
+    threshold = q2_profile * variance + 1.959963984540054 * math.sqrt(2) * misfit_noise
     trusted, reason = trustworthy(curvature, explained)
-    covariance = variance * np.linalg.inv(curvature) if trusted else None
+    inverse = np.linalg.inv(curvature) if trusted else None
     result.profiles["quadratic"] = {"offsets": offsets, "misfits": misfits.tolist(),
-                                    "explained": explained, "steps": steps}
+                                    "explained": explained, "roughness": roughness,
+                                    "steps": steps, "threshold": threshold}
+    flatter = {}
+    if trusted:
+        # The form checked where it gives the interval's ends: where the misfit there, the others
+        # at their conditional optimum, rises by clearly less than the threshold, the misfit is
+        # flatter than its form and the parameter gets the profile.
+        ends = []
+        for j, parameter in enumerate(free):
+            if not parameter.integer and (methods or {}).get(parameter.name) is None:
+                half = math.sqrt(threshold * inverse[j, j])
+                for sign in (-1, 1):
+                    held = parameter.clamp(u_best[j] + sign * half)
+                    ends.append((j, conditional(free, j, u_best, held, curvature)))
+        for (j, _), value in zip(ends, evaluate([u for _, u in ends]) if ends else []):
+            rise = value - typical
+            if rise < END_RISE * threshold:
+                flatter[j] = min(flatter.get(j, math.inf), rise)
     for j, parameter in enumerate(free):
         method = (methods or {}).get(parameter.name)
         if method is None:
-            method = "quadratic" if trusted and not parameter.integer else "profile"
+            method = ("quadratic" if trusted and not parameter.integer and j not in flatter
+                      else "profile")
         notes = []
+        if j in flatter and method == "profile":
+            notes.append(f"at the quadratic form's interval end the misfit rises by "
+                         f"{flatter[j] / threshold:.2g} of the threshold only")
         if method == "quadratic":
-            du = math.sqrt(covariance[j, j]) if covariance is not None else math.nan
+            # The quadratic form's profile rises by d^2 / (C^-1)_jj: the interval's half width
+            # is where that reaches the threshold, q sigma sqrt((C^-1)_jj) without misfit noise.
+            half = math.sqrt(threshold * inverse[j, j])
+            du = half / q
             low_u, high_u = parameter.bounds()
-            low = _in_unit(parameter, max(u_best[j] - q * du, low_u))
-            high = _in_unit(parameter, min(u_best[j] + q * du, high_u))
-            if u_best[j] - q * du < low_u or u_best[j] + q * du > high_u:
+            low = _in_unit(parameter, max(u_best[j] - half, low_u))
+            high = _in_unit(parameter, min(u_best[j] + half, high_u))
+            if u_best[j] - half < low_u or u_best[j] + half > high_u:
                 notes.append("the interval reaches the search bound")
             value = _in_unit(parameter, u_best[j])
             result.uncertainty[parameter.name] = (value * math.log(10) * du if parameter.log
@@ -364,10 +415,10 @@ def intervals(evaluate, free, u_best, misfit, rows, noise=None, model_noise=0.0,
         else:
             if parameter.integer:
                 notes.append("an integer cell: no curvature below its step")
-            elif reason:
+            elif reason and not notes:
                 notes.append(reason)
             low, high, more, ladder = profile(
-                evaluate, free, j, u_best, misfit, typical, steps, q2_profile * variance,
+                evaluate, free, j, u_best, misfit, typical, steps, threshold,
                 curvature if trusted or np.all(np.linalg.eigvalsh(curvature) > 0) else None)
             notes.extend(more)
             result.profiles[parameter.name] = ladder

@@ -91,8 +91,8 @@ def _start(problem, log_posterior, mapper, target, walkers, seed):
     best = np.argsort(misfits, kind="stable")[:walkers]
     start, misfits = drawn[best], misfits[best]
     best = target.board(start[int(np.argmin(misfits)), :len(problem.free)])
-    own, _ = _model_noise(problem.model, best, mapper, problem.replicates,
-                          problem.squares.residuals, problem.measured.weight)
+    own, _, _ = _model_noise(problem.model, best, mapper, problem.replicates,
+                             problem.squares.residuals, problem.measured.weight)
     return start, misfits, own
 
 

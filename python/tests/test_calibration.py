@@ -97,7 +97,9 @@ def test_a_load_curve_gives_back_its_board():
     result = calibrate(data, {"Amax": (1000, 9000, "log"), "YoungModulus": (5000, 20000)},
                        base=STOP_AT_NECK, seed=0, maxiter=6 if SMALL else 15, popsize=8,
                        noise=0.01)
-    assert result.evaluations <= 8 * 2 * (16 + 1) + 40 + 60
+    # The search's budget (popsize 8 x 2 parameters x 16 generations, a polish of 40), and the
+    # intervals' few hundred (steps, form, interval ends, two profiles of at most 20 rungs).
+    assert result.evaluations <= 8 * 2 * (16 + 1) + 40 + 2 * 20 * 9 + 100
     assert all(np.isfinite(list(result.uncertainty.values())))
     if not SMALL:
         assert within(result, truth) == {name: True for name in truth}, (result.parameters,
@@ -188,6 +190,17 @@ def test_command_line_takes_the_noise_given(tmp_path):
     assert "noise 1 % (given)" in done.stdout and "2 replicates" in done.stdout
     result = json.loads((tmp_path / "out" / "calibration.json").read_text())
     assert result["noise"]["measured"] == 0.01 and result["noise"]["estimated"] is False
+
+
+def test_an_absolute_noise_in_newtons_is_taken_in_the_data_unit():
+    data = load_curve({"Amax": 3000, "YoungModulus": 10000})
+    data = pd.DataFrame({"Elongation": data["Elongation"], "Load_N": data["Load_kG"] * 9.80665})
+    result = calibrate(data, {"Amax": (1000, 9000, "log")}, base=STOP_AT_NECK, maxiter=2,
+                       popsize=4, noise=(100.0, "absolute"), replicates=2)
+    assert result.noise["unit"] == "N" and result.noise["measured"] == pytest.approx(100.0)
+    assert not result.noise["estimated"]
+    low, high = result.interval95["Amax"]
+    assert low <= result.parameters["Amax"] <= high
 
 
 def free_port():

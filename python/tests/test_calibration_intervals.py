@@ -117,3 +117,19 @@ def test_no_degrees_of_freedom_and_no_noise_give_no_interval():
     result = intervals(lambda us: [0.0 for _ in us], free, [0.5], 0.0, 1)
     assert result.interval95 == {"a": None} and result.method == {"a": "none"}
     assert "give the noise" in result.notes["a"][0]
+
+
+def test_a_misfit_lower_at_the_forms_interval_ends_than_the_form_says_gets_the_profile():
+    # A rugged misfit, 2 round(a)^2 with sigma 1: at the sampled whole steps it is the form 2 a^2,
+    # whose 95 % interval ends at 1.39; there the misfit is 2, below the threshold 3.84, so the
+    # profile is taken: its rungs 1 (misfit 2) and 1.5 (misfit 8) put the end between them.
+    free = [Free("a", -10, 10)]
+
+    def misfit(u):
+        return 2 * round(u[0]) ** 2
+
+    result = intervals(lambda us: [misfit(u) for u in us], free, [0.0], 0.0, 10, 1.0, 0.0)
+    assert result.method["a"] == "profile", result.notes
+    assert "at the quadratic form's interval end the misfit rises by 0.52" in result.notes["a"][0]
+    low, high = result.interval95["a"]
+    assert 1 < high < 1.5 and low == -high

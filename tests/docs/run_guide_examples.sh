@@ -18,6 +18,8 @@ ln -s "$(realpath "$binary")" "$bin_dir/necksim"
 # The Python examples run with Debian's interpreter and the built package (NECKSIM_PYTHONPATH);
 # a build without the package (the sanitizer build) skips them.
 ln -s /usr/bin/python3 "$bin_dir/python3"
+# necksim-calibrate, the package's command, from the sources (it imports the built package).
+ln -s "$(realpath "$(dirname "$0")/../../python/scripts/necksim-calibrate")" "$bin_dir/necksim-calibrate"
 export PATH="$bin_dir:$PATH"
 if [ -n "${NECKSIM_PYTHONPATH:-}" ]; then
   export PYTHONPATH="$NECKSIM_PYTHONPATH${PYTHONPATH:+:$PYTHONPATH}"
@@ -70,7 +72,7 @@ for guide in "$@"; do
       echo "FAILED: $name runs the model but its output shows no stop code" >&2
       exit 1
     fi
-    if [ "$have_python" -eq 0 ] && grep -q '^python3 ' "$block"; then
+    if [ "$have_python" -eq 0 ] && grep -q -E '^(python3|necksim-calibrate) ' "$block"; then
       echo "   skipped: this build has no Python package"
       rm -rf "$work"
       continue
