@@ -8,7 +8,7 @@ from . import _necksim
 from ._sweep import check_seed, frame_of, varied_options
 
 # The design's pseudo-random engine, named in every design's records.
-DESIGN_ENGINE = "mt19937_64"
+DESIGN_ENGINE = _necksim.design_engine
 
 
 def design_texts(design, vary, seed=0, scramble=False, decimal_separator="."):

@@ -26,7 +26,9 @@ from dataclasses import dataclass
 import numpy as np
 import pandas as pd
 
-NEWTON_PER_KG = 9.80665
+from . import _necksim
+
+NEWTON_PER_KG = _necksim.newtons_per_kilogram_force
 
 #: The three data shapes: name -> (abscissa column, the parameter it sets or None, ordinate).
 SHAPES = {

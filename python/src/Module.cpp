@@ -24,10 +24,12 @@
 #include "io/JsonWriter.h"
 #include "io/ParameterFile.h"
 #include "io/ResultsTable.h"
+#include "io/Units.h"
 #include "platform/Arithmetic.h"
 #include "simulation/Mode.h"
 #include "study/Action.h"
 #include "study/Design.h"
+#include "study/DesignEngine.h"
 
 namespace py = pybind11;
 using namespace necksim;
@@ -130,6 +132,8 @@ PYBIND11_MODULE(_necksim, module) {
   module.attr("board_columns") = BoardColumns;
   module.attr("board_rows") = BoardRows;
   module.attr("max_points") = MaxStudyPoints;
+  module.attr("newtons_per_kilogram_force") = NewtonsPerKilogramForce;
+  module.attr("design_engine") = DesignEngineName;
   module.def(
       "nearest_name",
       [](const std::string& name, const std::vector<std::string>& names) {
