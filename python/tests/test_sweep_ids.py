@@ -80,3 +80,16 @@ def test_a_programs_id_counts_a_loaded_file_by_what_it_holds(tmp_path):
     first = program_id(tmp_path / "a.json", {"CycleLimit": "500"})
     assert program_id(tmp_path / "b.json", {"CycleLimit": "500"}) == first
     assert program_id(tmp_path / "a.json", {"CycleLimit": "501"}) != first
+
+
+def test_the_package_takes_its_constants_from_the_compiled_module():
+    from necksim import _necksim, _program
+    assert dict(_necksim.commands()) == {"heterogeneity": 0, "profile": 0, "curve": 1,
+                                         "execute": 2} == _program._COMMANDS
+    assert necksim.CHARTS == ("Chart1", "Chart2", "Chart3", "Chart4")
+    assert (_program.BOARD_COLUMNS, _program.BOARD_ROWS) == (5, 12)
+    assert necksim.MAX_POINTS == 10_000_000
+    # The grid's limit is the module's: one point more is refused by the compiled grid.
+    with pytest.raises(ValueError, match="more than 10000000 points"):
+        necksim.SweepPlan({"Heterogeneity": list(range(10_000)), "Amax": list(range(1001))})
+    assert necksim.nearest_name("amx", ["Amin", "Amax"]) == "Amax"

@@ -95,7 +95,9 @@ class TPoolState {
     return Taken;
   }
 
-  std::atomic<bool> StopRunning = false;
+  // Read by every running press once a cycle: on a cache line of its own, away from the mutex
+  // and counters the threads write at every point.
+  alignas(64) std::atomic<bool> StopRunning = false;
 
  private:
   std::optional<TPointOutcome>& Slot(std::int64_t k) {
