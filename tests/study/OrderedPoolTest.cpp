@@ -25,18 +25,16 @@ TPointOutcome Numbered(std::int64_t k) {
   return outcome;
 }
 
-// Stops on request after `after` points, at the level given.
-class TStopAfter final : public TPoolWatch {
+// Stops on request at the level given once `started` is set.
+class TStopWhen final : public TPoolWatch {
  public:
-  TStopAfter(std::int64_t after, TStopLevel level) : After(after), Level(level) {}
-  TStopLevel StopRequest() override { return Taken >= After ? Level : TStopLevel::None; }
-  void Progress(std::int64_t done, std::int64_t) override { Taken = done; }
+  TStopWhen(const std::atomic<bool>& started, TStopLevel level) : Started(started), Level(level) {}
+  TStopLevel StopRequest() override { return Started.load() ? Level : TStopLevel::None; }
   std::chrono::milliseconds PollInterval() const override { return 5ms; }
 
  private:
-  std::int64_t After;
+  const std::atomic<bool>& Started;
   TStopLevel Level;
-  std::int64_t Taken = 0;
 };
 
 TEST(TOrderedPoolTest, HandsOutcomesBackInPointOrderWithinTheReorderBuffer) {
@@ -77,19 +75,22 @@ TEST(TOrderedPoolTest, AStopRequestTakesNoNewPointsOrAlsoEndsTheRunningOnes) {
   };
   for (const TCase& c :
        {TCase{TStopLevel::TakeNoMore, false}, TCase{TStopLevel::EndRunning, true}}) {
-    std::atomic<bool> sawStop = false;
-    TStopAfter watch(3, c.Level);
+    std::atomic<bool> sawStop = false, started = false;
+    // The stop is requested once point 4 runs, whatever the threads' timing.
+    TStopWhen watch(started, c.Level);
     const TPoolResult result = RunOrderedPool(
         1000, 2,
         [&](std::int64_t k, const std::atomic<bool>& stop) {
+          if (k == 4) started = true;
           // Point 4 runs until it is told to end, or for 300 ms.
           for (int i = 0; k == 4 && i < 300 && !stop.load(); ++i) std::this_thread::sleep_for(1ms);
-          if (stop.load()) sawStop = true;
+          if (k == 4 && stop.load()) sawStop = true;
           return Numbered(k);
         },
         [](std::int64_t, TPointOutcome&&) { return true; }, watch);
     EXPECT_TRUE(result.Stopped);
-    EXPECT_GE(result.Taken, 3);
+    // Point 4 was running when the stop came: with TakeNoMore it finished and was taken.
+    EXPECT_GE(result.Taken, c.RunningEnded ? 4 : 5);
     EXPECT_LT(result.Taken, 1000);
     EXPECT_EQ(sawStop.load(), c.RunningEnded);
   }
