@@ -69,7 +69,8 @@ def main(argv=None):
         print(f"necksim-sensitivity: {error}", file=sys.stderr)
         return 2
     attrs = result.attrs
-    print(f"{options.method} indices of {attrs['analysed']}"
+    title = "Sobol indices" if options.method == "sobol" else "Morris elementary effects"
+    print(f"{title} of {attrs['analysed']}"
           + (f" ({attrs['unit']})" if attrs["unit"] else ""))
     print(_table(result))
     print(f"stops: {', '.join(f'{k} {v}' for k, v in attrs['stops'].items())}; "

@@ -18,8 +18,11 @@ ln -s "$(realpath "$binary")" "$bin_dir/necksim"
 # The Python examples run with Debian's interpreter and the built package (NECKSIM_PYTHONPATH);
 # a build without the package (the sanitizer build) skips them.
 ln -s /usr/bin/python3 "$bin_dir/python3"
-# necksim-calibrate, the package's command, from the sources (it imports the built package).
-ln -s "$(realpath "$(dirname "$0")/../../python/scripts/necksim-calibrate")" "$bin_dir/necksim-calibrate"
+# The package's commands, necksim-calibrate and necksim-sensitivity, from the sources (they import
+# the built package).
+for command in necksim-calibrate necksim-sensitivity; do
+  ln -s "$(realpath "$(dirname "$0")/../../python/scripts/$command")" "$bin_dir/$command"
+done
 export PATH="$bin_dir:$PATH"
 if [ -n "${NECKSIM_PYTHONPATH:-}" ]; then
   export PYTHONPATH="$NECKSIM_PYTHONPATH${PYTHONPATH:+:$PYTHONPATH}"
@@ -72,7 +75,7 @@ for guide in "$@"; do
       echo "FAILED: $name runs the model but its output shows no stop code" >&2
       exit 1
     fi
-    if [ "$have_python" -eq 0 ] && grep -q -E '^(python3|necksim-calibrate) ' "$block"; then
+    if [ "$have_python" -eq 0 ] && grep -q -E '^(python3|necksim-calibrate|necksim-sensitivity) ' "$block"; then
       echo "   skipped: this build has no Python package"
       rm -rf "$work"
       continue
