@@ -76,7 +76,10 @@ starts with its defaults, the options are applied in the order given, then the o
                         every grid point of --sweep, the grid outermost): random (independent
                         draws), lhs (Latin hypercube: one point in each of the N strata of every
                         parameter) or sobol (the Sobol sequence after its all-zeros point); at most
-                        1000000 points; needs --vary and --results
+                        1000000 points; needs --vary and --results. For necksim-sensitivity:
+                        saltelli:N (the matrices A, B, AB1..ABk of N rows, a matrix column) and
+                        morris:R[:LEVELS[:CANDIDATES]] (R trajectories on LEVELS levels, default 4,
+                        the R most spread of CANDIDATES; trajectory and step columns)
                           necksim --set CycleLimit=300000 --set ElongationTarget=100 --design lhs:8 --vary 'Heterogeneity=uniform(10,80)' --seed 1 --press heterogeneity --press curve --press execute --results lhs.csv
   --vary NAME=DIST      a parameter of the design and its distribution (repeatable): uniform(a,b),
                         loguniform(a,b) (0 < a < b), normal(mu,sd), normal(mu,sd,low,high)
@@ -87,7 +90,7 @@ starts with its defaults, the options are applied in the order given, then the o
   --seed S              the seed of the design's random numbers (the mt19937_64 engine; 0 to
                         2^63-1, default 0); the model's own random source is not touched
                           necksim --design lhs:4 --vary 'Heterogeneity=uniform(10,80)' --seed 7 --press heterogeneity --press curve --press execute --results seed7.csv
-  --scramble            give the sobol design a random digital shift seeded by --seed
+  --scramble            give a sobol or saltelli design a random digital shift from --seed
                           necksim --design sobol:4 --scramble --seed 3 --vary 'Heterogeneity=uniform(10,80)' --press heterogeneity --press curve --press execute --results sobol.csv
   --replicates K        run every point on K specimens: specimen k is the profile of the k-th
                         heterogeneity press (the script's first heterogeneity press is pressed k
