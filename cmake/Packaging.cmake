@@ -94,9 +94,9 @@ necksim program, bit for bit." PACKAGE python3-necksim)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
       "python3 (>= 3.11), python3 (<< 3.12), python3-numpy, python3-pandas")
-  # Calibration needs SciPy, the plots Matplotlib, cluster sweeps Dask.
+  # Calibration needs SciPy (its sampler emcee), the plots Matplotlib, cluster sweeps Dask.
   set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS
-      "python3-scipy, python3-matplotlib, python3-distributed")
+      "python3-scipy, python3-emcee, python3-matplotlib, python3-distributed")
   set(CPACK_DEBIAN_PYTHON_DEBUGINFO_PACKAGE ON)
   # The package's commands, necksim-calibrate and necksim-sensitivity, have their manual pages.
   foreach(page necksim-calibrate necksim-sensitivity)

@@ -85,8 +85,11 @@ def run_chain(log_posterior, start, log_prob, steps, seed, pool=None, on_step=No
     except KeyboardInterrupt:
         interrupted = True
     done = sampler.iteration
+    log_prob = np.asarray(log_prob, float)
+    if done == 0:  # emcee keeps no chain before its first step
+        return start[None], log_prob[None], interrupted
     positions = np.concatenate([start[None], sampler.get_chain()[:done]])
-    log_probs = np.concatenate([np.asarray(log_prob, float)[None], sampler.get_log_prob()[:done]])
+    log_probs = np.concatenate([log_prob[None], sampler.get_log_prob()[:done]])
     return positions, log_probs, interrupted
 
 
@@ -118,7 +121,10 @@ def _tau(chain):
     import emcee
     if chain.shape[0] < 2:
         return np.full(chain.shape[2], math.nan)
-    return np.asarray(emcee.autocorr.integrated_time(chain, tol=0, quiet=True), dtype=float)
+    # A coordinate no walker has moved along yet has no autocorrelation: NaN, not a warning.
+    with np.errstate(invalid="ignore", divide="ignore"):
+        tau = emcee.autocorr.integrated_time(chain, tol=0, quiet=True)
+    return np.asarray(tau, dtype=float)
 
 
 def _burn_in(tau, steps):

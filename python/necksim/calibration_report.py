@@ -44,7 +44,8 @@ def posterior_report(result):
     else:
         measured = f"the measurement noise {_amount(noise['measured'], unit)} (given)"
     own = (f"the model's own noise {_amount(noise['model'], unit)} ({noise['replicates']} "
-           "replicates of the starting walkers' best board)" if noise["replicates"] else
+           f"replicate{'s' if noise['replicates'] > 1 else ''} of the starting walkers' best "
+           "board)" if noise["replicates"] else
            "the model's own noise not measured")
     lines.append(f"likelihood: Gaussian residuals ({'relative' if unit == 'relative' else unit})"
                  f" with {measured} and {own}")

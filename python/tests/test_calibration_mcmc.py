@@ -167,3 +167,30 @@ def test_ctrl_c_keeps_the_chain_and_a_later_call_continues_it(tmp_path):
                            str(tmp_path / "other")], capture_output=True, text=True, timeout=120)
     assert done.returncode == 2 and "is of other free parameters" in done.stderr, done.stderr
 
+
+
+def test_an_integer_cell_runs_rounded_and_a_free_noise_is_sampled_and_said(tmp_path):
+    from necksim.calibration_report import posterior_report
+
+    result = calibrate(LOAD_CURVE, {"Heterogeneity": (20, 80), "Amax": (1000, 9000, "log")},
+                       base=STOP_AT_NECK, method="mcmc", walkers=6, steps=4, seed=2,
+                       replicates=2, jobs=2)
+    assert isinstance(result.parameters["Heterogeneity"], int)
+    assert result.run_file["parameters"]["Heterogeneity"] == \
+        str(result.parameters["Heterogeneity"])
+    assert set(result.posterior) == {"Heterogeneity", "Amax", "noise"}
+    low, high = result.posterior["noise"]["interval95"]
+    assert 1e-4 <= low <= high <= 1.0
+    assert result.noise["estimated"] and result.noise["prior"] == [1e-4, 1.0]
+    # A 4-step chain cannot be trusted, and says so.
+    assert not result.convergence["converged"] and "shorter than 50" in \
+        result.convergence["warning"]
+    lines = posterior_report(result)
+    assert any(line.startswith("Heterogeneity: an integer cell: sampled continuously, run at "
+                               "the rounded value") for line in lines), lines
+    assert any("the measurement noise sampled (log-uniform prior 0.01 % to 100 %)" in line
+               for line in lines), lines
+    assert any(line.startswith("warning: the chain after its burn-in") for line in lines)
+    result.save(tmp_path)
+    header = (tmp_path / "chain.csv").read_text().splitlines()[1]
+    assert header == "step,walker,Heterogeneity,Amax,noise,log_posterior"
