@@ -9,6 +9,7 @@
 #include "io/JsonWriter.h"
 #include "io/Utf8.h"
 #include "platform/SplitText.h"
+#include "study/VariedOption.h"
 
 namespace necksim {
 
@@ -38,19 +39,12 @@ std::int64_t ParseCount(std::string_view option, std::string_view text) {
   return *value;
 }
 
-const TBoardCell* FindCell(std::string_view option, std::string_view name) {
-  if (const TBoardCell* cell = FindBoardCell(name)) return cell;
-  // A cell address "C,R".
-  if (const auto comma = name.find(','); comma != std::string_view::npos) {
-    const std::optional<int> column = WholeNumber<int>(name.substr(0, comma));
-    const std::optional<int> row = WholeNumber<int>(name.substr(comma + 1));
-    if (column && row) {
-      if (const TBoardCell* cell = FindBoardCell(TCellAddress{*column, *row})) return cell;
-      Fail(option, "cell (" + std::string(name) + ") holds no parameter");
-    }
+const TBoardCell& FindCell(std::string_view option, std::string_view name) {
+  try {
+    return StudyCell(name);
+  } catch (const std::invalid_argument& refusal) {
+    Fail(option, refusal.what());
   }
-  Fail(option, "unknown parameter '" + std::string(name) +
-                   "' (a name of the board's cell table, e.g. Heterogeneity, or an address C,R)");
 }
 
 }  // namespace
@@ -58,7 +52,7 @@ const TBoardCell* FindCell(std::string_view option, std::string_view name) {
 TGridAxis ParseSweepAxis(std::string_view option, char separator) {
   const auto equals = option.find('=');
   if (equals == std::string_view::npos) Fail(option, "expected NAME=VALUES");
-  const TBoardCell& cell = *FindCell(option, option.substr(0, equals));
+  const TBoardCell& cell = FindCell(option, option.substr(0, equals));
   const std::string_view values = option.substr(equals + 1);
   if (values.empty()) Fail(option, "no values");
   // As --set: the board keeps texts exactly as typed, and the results must stay valid UTF-8.

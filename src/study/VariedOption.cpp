@@ -12,27 +12,29 @@ namespace {
   throw std::invalid_argument("--vary '" + std::string(option) + "': " + why);
 }
 
-const TBoardCell* Cell(std::string_view option, std::string_view name) {
-  if (const TBoardCell* cell = FindBoardCell(name)) return cell;
+}  // namespace
+
+const TBoardCell& StudyCell(std::string_view name) {
+  if (const TBoardCell* cell = FindBoardCell(name)) return *cell;
   if (const auto comma = name.find(','); comma != std::string_view::npos) {
     const std::optional<int> column = WholeNumber<int>(name.substr(0, comma));
     const std::optional<int> row = WholeNumber<int>(name.substr(comma + 1));
     if (column && row) {
-      if (const TBoardCell* cell = FindBoardCell(TCellAddress{*column, *row})) return cell;
-      Fail(option, "cell (" + std::string(name) + ") holds no parameter");
+      if (const TBoardCell* cell = FindBoardCell(TCellAddress{*column, *row})) return *cell;
+      throw std::invalid_argument("cell (" + std::string(name) + ") holds no parameter");
     }
   }
-  Fail(option, "unknown parameter '" + std::string(name) +
-                   "' (a name of the board's cell table, e.g. Heterogeneity, or an address C,R)");
+  throw std::invalid_argument(
+      "unknown parameter '" + std::string(name) +
+      "' (a name of the board's cell table, e.g. Heterogeneity, or an address C,R)");
 }
-}  // namespace
 
 TVariedParameter ParseVariedOption(std::string_view option) {
   const auto equals = option.find('=');
   if (equals == std::string_view::npos) Fail(option, "expected NAME=DISTRIBUTION");
   TVariedParameter varied;
-  varied.Cell = Cell(option, option.substr(0, equals));
   try {
+    varied.Cell = &StudyCell(option.substr(0, equals));
     varied.Distribution = ParseDistribution(option.substr(equals + 1));
   } catch (const std::invalid_argument& e) {
     Fail(option, e.what());

@@ -12,6 +12,10 @@
 
 namespace necksim {
 
+// The cell a study option (--sweep, --vary) names: a parameter name of the cell table or a cell
+// address "C,R". Throws std::invalid_argument with the reason, without the option's text.
+const TBoardCell& StudyCell(std::string_view name);
+
 // NAME is a parameter name of the cell table or a cell address "C,R"; DISTRIBUTION as
 // ParseDistribution reads it. Throws std::invalid_argument with a one-line message naming the
 // option.
