@@ -83,7 +83,7 @@ TResultsMetadata SweepMetadata(const TSweepPlan& plan) {
     const auto* sample =
         dynamic_cast<const TSampleDesign*>(crossed ? &crossed->InnerDesign() : &design);
     metadata.Design = sample ? std::string(crossed ? "grid+" : "") +
-                                   std::string(DesignKindName(sample->Spec().Kind))
+                                   std::string(DesignKindName(sample->Request().Kind))
                              : "sampled";
     if (sample) metadata.Seed = sample->Seed();
     for (const TBoardCell* cell : design.Parameters())

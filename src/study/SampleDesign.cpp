@@ -70,9 +70,9 @@ std::string DesignCellText(const TBoardCell& cell, const TDistribution& distribu
   return text;
 }
 
-TSampleDesign::TSampleDesign(TDesignSpec spec, std::vector<TVariedParameter> parameters,
+TSampleDesign::TSampleDesign(TDesignRequest request, std::vector<TVariedParameter> parameters,
                              std::uint64_t seed, bool scramble, char separator)
-    : DesignSpec(spec),
+    : DesignRequest(request),
       VariedList(std::move(parameters)),
       DesignSeed(seed),
       Scramble(scramble),
@@ -86,7 +86,7 @@ TSampleDesign::TSampleDesign(TDesignSpec spec, std::vector<TVariedParameter> par
       CheckIntegerCell(*VariedList[i].Cell, VariedList[i].Distribution);
     Cells.push_back(VariedList[i].Cell);
   }
-  Coordinates = UnitSample(DesignSpec, VariedList.size(), DesignSeed, Scramble);
+  Coordinates = UnitSample(DesignRequest, VariedList.size(), DesignSeed, Scramble);
 }
 
 std::vector<std::string> TSampleDesign::PointTexts(std::int64_t point) const {
@@ -100,15 +100,15 @@ std::vector<std::string> TSampleDesign::PointTexts(std::int64_t point) const {
 
 void TSampleDesign::AddToHash(TScriptHash& hash) const {
   hash.Add("design");
-  hash.Add(DesignKindName(DesignSpec.Kind));
-  hash.Add(std::to_string(DesignSpec.Points));
+  hash.Add(DesignKindName(DesignRequest.Kind));
+  hash.Add(std::to_string(DesignRequest.Points));
   hash.Add(std::to_string(DesignSeed));
   hash.Add(Scramble ? "scrambled" : "plain");
   // A morris design's grid and spreading decide its points too; the other kinds' texts stay as
   // they were, so that their study ids do not change.
-  if (DesignSpec.Kind == TDesignKind::Morris) {
-    hash.Add(std::to_string(DesignSpec.Levels));
-    hash.Add(std::to_string(DesignSpec.Candidates));
+  if (DesignRequest.Kind == TDesignKind::Morris) {
+    hash.Add(std::to_string(DesignRequest.Levels));
+    hash.Add(std::to_string(DesignRequest.Candidates));
   }
   for (const TVariedParameter& p : VariedList) {
     hash.Add(p.Cell->Name);

@@ -42,16 +42,16 @@ class TSampleDesign final : public TDesign {
   // Throws std::invalid_argument with a one-line message when a cell is varied twice, when
   // there is no parameter, or when an integer cell's distribution has bounds that are not whole
   // 32-bit numbers, or a truncation without a whole number inside.
-  TSampleDesign(TDesignSpec spec, std::vector<TVariedParameter> parameters, std::uint64_t seed,
-                bool scramble, char separator);
+  TSampleDesign(TDesignRequest request, std::vector<TVariedParameter> parameters,
+                std::uint64_t seed, bool scramble, char separator);
 
-  const TDesignSpec& Spec() const { return DesignSpec; }
+  const TDesignRequest& Request() const { return DesignRequest; }
   std::uint64_t Seed() const { return DesignSeed; }
   bool Scrambled() const { return Scramble; }
   const std::vector<TVariedParameter>& Varied() const { return VariedList; }
   const std::vector<const TBoardCell*>& Parameters() const override { return Cells; }
   std::int64_t PointCount() const override {
-    return DesignPointCount(DesignSpec, VariedList.size());
+    return DesignPointCount(DesignRequest, VariedList.size());
   }
   std::vector<std::string> PointTexts(std::int64_t point) const override;
   // "design", the kind, N, the seed, "scrambled" or "plain", then each parameter's name and
@@ -59,9 +59,11 @@ class TSampleDesign final : public TDesign {
   void AddToHash(TScriptHash& hash) const override;
   // The columns that place a point in a saltelli or morris design (DesignLabelNames), and their
   // texts at `point`.
-  std::vector<std::string> LabelNames() const override { return DesignLabelNames(DesignSpec.Kind); }
+  std::vector<std::string> LabelNames() const override {
+    return DesignLabelNames(DesignRequest.Kind);
+  }
   std::vector<std::string> LabelTexts(std::int64_t point) const override {
-    return DesignLabelTexts(DesignSpec, VariedList.size(), point);
+    return DesignLabelTexts(DesignRequest, VariedList.size(), point);
   }
   // The unit coordinate of parameter j at point i.
   double Unit(std::int64_t point, std::size_t j) const {
@@ -69,7 +71,7 @@ class TSampleDesign final : public TDesign {
   }
 
  private:
-  TDesignSpec DesignSpec;
+  TDesignRequest DesignRequest;
   std::vector<TVariedParameter> VariedList;
   std::vector<const TBoardCell*> Cells;
   std::uint64_t DesignSeed = 0;

@@ -90,60 +90,60 @@ std::int64_t Count(std::string_view text, std::string_view count, std::string_vi
 }
 
 // The ":LEVELS[:CANDIDATES]" after a morris design's R.
-void ParseMorrisTail(std::string_view text, std::string_view tail, TDesignSpec& spec) {
+void ParseMorrisTail(std::string_view text, std::string_view tail, TDesignRequest& request) {
   const auto colon = tail.find(':');
   const std::int64_t levels = Count(text, tail.substr(0, colon), "level count");
   if (levels < 2 || levels > 100 || levels % 2 != 0)
     Fail(text,
          "a morris grid has an even number of levels from 2 to 100, not " + std::to_string(levels));
-  spec.Levels = static_cast<int>(levels);
+  request.Levels = static_cast<int>(levels);
   if (colon == std::string_view::npos) return;
-  spec.Candidates = Count(text, tail.substr(colon + 1), "candidate count");
-  if (spec.Candidates < spec.Points || spec.Candidates > MaxMorrisCandidates)
+  request.Candidates = Count(text, tail.substr(colon + 1), "candidate count");
+  if (request.Candidates < request.Points || request.Candidates > MaxMorrisCandidates)
     Fail(text, "morris candidates run from R to " + std::to_string(MaxMorrisCandidates));
 }
 }  // namespace
 
-TDesignSpec ParseDesignSpec(std::string_view text) {
+TDesignRequest ParseDesignRequest(std::string_view text) {
   const auto colon = text.find(':');
   if (colon == std::string_view::npos) Fail(text, "expected KIND:N (" + std::string(Kinds) + ")");
   const std::string_view kind = text.substr(0, colon);
   std::string_view count = text.substr(colon + 1), tail;
-  TDesignSpec spec;
+  TDesignRequest request;
   if (kind == "random")
-    spec.Kind = TDesignKind::Random;
+    request.Kind = TDesignKind::Random;
   else if (kind == "lhs")
-    spec.Kind = TDesignKind::Lhs;
+    request.Kind = TDesignKind::Lhs;
   else if (kind == "sobol")
-    spec.Kind = TDesignKind::Sobol;
+    request.Kind = TDesignKind::Sobol;
   else if (kind == "saltelli")
-    spec.Kind = TDesignKind::Saltelli;
+    request.Kind = TDesignKind::Saltelli;
   else if (kind == "morris")
-    spec.Kind = TDesignKind::Morris;
+    request.Kind = TDesignKind::Morris;
   else
     Fail(text, "unknown design '" + std::string(kind) + "' (" + std::string(Kinds) + ")");
-  if (spec.Kind == TDesignKind::Morris) {
+  if (request.Kind == TDesignKind::Morris) {
     const auto next = count.find(':');
     if (next != std::string_view::npos)
       tail = count.substr(next + 1), count = count.substr(0, next);
   }
-  spec.Points = Count(text, count, "point count");
-  if (spec.Points < 1) Fail(text, "a design needs at least 1 point");
-  if (spec.Points > MaxDesignPoints)
+  request.Points = Count(text, count, "point count");
+  if (request.Points < 1) Fail(text, "a design needs at least 1 point");
+  if (request.Points > MaxDesignPoints)
     Fail(text, "over the design's limit of " + std::to_string(MaxDesignPoints) + " points");
-  if (spec.Kind == TDesignKind::Morris && !tail.empty()) ParseMorrisTail(text, tail, spec);
-  return spec;
+  if (request.Kind == TDesignKind::Morris && !tail.empty()) ParseMorrisTail(text, tail, request);
+  return request;
 }
 
-std::int64_t DesignPointCount(const TDesignSpec& spec, std::size_t dimensions) {
+std::int64_t DesignPointCount(const TDesignRequest& request, std::size_t dimensions) {
   const auto k = static_cast<std::int64_t>(dimensions);
-  switch (spec.Kind) {
+  switch (request.Kind) {
     case TDesignKind::Saltelli:
-      return spec.Points * (k + 2);
+      return request.Points * (k + 2);
     case TDesignKind::Morris:
-      return spec.Points * (k + 1);
+      return request.Points * (k + 1);
     default:
-      return spec.Points;
+      return request.Points;
   }
 }
 
@@ -153,31 +153,32 @@ std::vector<std::string> DesignLabelNames(TDesignKind kind) {
   return {};
 }
 
-std::vector<std::string> DesignLabelTexts(const TDesignSpec& spec, std::size_t dimensions,
+std::vector<std::string> DesignLabelTexts(const TDesignRequest& request, std::size_t dimensions,
                                           std::int64_t point) {
   const auto steps = static_cast<std::int64_t>(dimensions) + 1;
-  if (spec.Kind == TDesignKind::Saltelli) return {SaltelliMatrix(point, spec.Points)};
-  if (spec.Kind == TDesignKind::Morris)
+  if (request.Kind == TDesignKind::Saltelli) return {SaltelliMatrix(point, request.Points)};
+  if (request.Kind == TDesignKind::Morris)
     return {std::to_string(point / steps), std::to_string(point % steps)};
   return {};
 }
 
-std::vector<double> UnitSample(const TDesignSpec& spec, std::size_t dimensions, std::uint64_t seed,
-                               bool scramble) {
-  const auto n = static_cast<std::size_t>(spec.Points);
-  if (scramble && spec.Kind != TDesignKind::Sobol && spec.Kind != TDesignKind::Saltelli)
+std::vector<double> UnitSample(const TDesignRequest& request, std::size_t dimensions,
+                               std::uint64_t seed, bool scramble) {
+  const auto n = static_cast<std::size_t>(request.Points);
+  if (scramble && request.Kind != TDesignKind::Sobol && request.Kind != TDesignKind::Saltelli)
     throw std::invalid_argument("--scramble: only a sobol or saltelli design is scrambled");
   // Divided rather than multiplied, so that a huge N cannot overflow.
   const std::int64_t per =
-      spec.Kind == TDesignKind::Saltelli ? static_cast<std::int64_t>(dimensions) + 2
-      : spec.Kind == TDesignKind::Morris ? static_cast<std::int64_t>(dimensions) + 1
-                                         : 1;
-  if (spec.Points > MaxDesignPoints / per)
-    throw std::invalid_argument(
-        "--design " + std::string(DesignKindName(spec.Kind)) + ":" + std::to_string(spec.Points) +
-        ": " + std::to_string(per) + " points per row over " + std::to_string(dimensions) +
-        " parameters pass the design's limit of " + std::to_string(MaxDesignPoints) + " points");
-  switch (spec.Kind) {
+      request.Kind == TDesignKind::Saltelli ? static_cast<std::int64_t>(dimensions) + 2
+      : request.Kind == TDesignKind::Morris ? static_cast<std::int64_t>(dimensions) + 1
+                                            : 1;
+  if (request.Points > MaxDesignPoints / per)
+    throw std::invalid_argument("--design " + std::string(DesignKindName(request.Kind)) + ":" +
+                                std::to_string(request.Points) + ": " + std::to_string(per) +
+                                " points per row over " + std::to_string(dimensions) +
+                                " parameters pass the design's limit of " +
+                                std::to_string(MaxDesignPoints) + " points");
+  switch (request.Kind) {
     case TDesignKind::Random:
       return RandomSample(n, dimensions, seed);
     case TDesignKind::Lhs:
@@ -193,10 +194,10 @@ std::vector<double> UnitSample(const TDesignSpec& spec, std::size_t dimensions, 
         throw std::invalid_argument("--design: a saltelli design has at most " +
                                     std::to_string(MaxSobolDimensions / 2) + " parameters");
       if (dimensions == 0) return {};
-      return SaltelliUnitSample(spec.Points, dimensions, seed, scramble);
+      return SaltelliUnitSample(request.Points, dimensions, seed, scramble);
     case TDesignKind::Morris:
       if (dimensions == 0) return {};
-      return MorrisUnitSample(spec.Points, spec.Levels, spec.Candidates, dimensions, seed);
+      return MorrisUnitSample(request.Points, request.Levels, request.Candidates, dimensions, seed);
   }
   return {};
 }

@@ -23,7 +23,7 @@ inline constexpr std::size_t MaxSobolDimensions = 3667;
 // The most candidate trajectories a spread Morris design draws (its choice compares every pair).
 inline constexpr std::int64_t MaxMorrisCandidates = 1000;
 
-struct TDesignSpec {
+struct TDesignRequest {
   TDesignKind Kind = TDesignKind::Random;
   // The points; for saltelli the rows N of each matrix, for morris the trajectories r.
   std::int64_t Points = 0;      // 1 .. MaxDesignPoints
@@ -35,16 +35,16 @@ struct TDesignSpec {
 // --design. Throws std::invalid_argument with a one-line message for an unknown kind, a
 // malformed number, N = 0 or N > MaxDesignPoints, levels that are odd or outside 2 .. 100, or
 // candidates below R or over MaxMorrisCandidates.
-TDesignSpec ParseDesignSpec(std::string_view text);
+TDesignRequest ParseDesignRequest(std::string_view text);
 std::string_view DesignKindName(TDesignKind kind);
 
 // The points of the design over d parameters: N for a sampling design, N * (d + 2) for saltelli,
 // R * (d + 1) for morris.
-std::int64_t DesignPointCount(const TDesignSpec& spec, std::size_t dimensions);
+std::int64_t DesignPointCount(const TDesignRequest& request, std::size_t dimensions);
 // The columns that say where a point sits in its design, for the analysis: none for a sampling
 // design, "matrix" for saltelli, "trajectory" and "step" for morris; and their texts at `point`.
 std::vector<std::string> DesignLabelNames(TDesignKind kind);
-std::vector<std::string> DesignLabelTexts(const TDesignSpec& spec, std::size_t dimensions,
+std::vector<std::string> DesignLabelTexts(const TDesignRequest& request, std::size_t dimensions,
                                           std::int64_t point);
 
 // The N x d coordinates, point after point (coordinate j of point i at i * d + j):
@@ -59,7 +59,7 @@ std::vector<std::string> DesignLabelTexts(const TDesignSpec& spec, std::size_t d
 // - saltelli and morris: as SaltelliDesign.h and MorrisDesign.h say.
 // `scramble` is for sobol and saltelli only (std::invalid_argument otherwise), as is
 // d <= MaxSobolDimensions (2d for saltelli); the whole design must stay within MaxDesignPoints.
-std::vector<double> UnitSample(const TDesignSpec& spec, std::size_t dimensions, std::uint64_t seed,
-                               bool scramble);
+std::vector<double> UnitSample(const TDesignRequest& request, std::size_t dimensions,
+                               std::uint64_t seed, bool scramble);
 
 }  // namespace necksim

@@ -44,12 +44,12 @@ TVariedParameter ParseVariedOption(std::string_view option) {
 
 TSampleDesign MakeSampleDesign(std::string_view design, const std::vector<std::string>& varied,
                                std::uint64_t seed, bool scramble, char separator) {
-  const TDesignSpec spec = ParseDesignSpec(design);
+  const TDesignRequest request = ParseDesignRequest(design);
   if (seed > MaxDesignSeed)
     throw std::invalid_argument("--seed: at most " + std::to_string(MaxDesignSeed));
   std::vector<TVariedParameter> parameters;
   for (const std::string& option : varied) parameters.push_back(ParseVariedOption(option));
-  return TSampleDesign(spec, std::move(parameters), seed, scramble, separator);
+  return TSampleDesign(request, std::move(parameters), seed, scramble, separator);
 }
 
 }  // namespace necksim

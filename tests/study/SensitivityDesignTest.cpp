@@ -18,9 +18,9 @@ TEST(SaltelliDesign, MatricesComeFromOneSobolSequence) {
   constexpr std::int64_t n = 16;
   constexpr std::size_t k = 3;
   const std::vector<double> sobol = UnitSample({TDesignKind::Sobol, n}, 2 * k, 0, false);
-  const TDesignSpec spec = ParseDesignSpec("saltelli:16");
-  ASSERT_EQ(DesignPointCount(spec, k), n * 5);
-  const std::vector<double> u = UnitSample(spec, k, 0, false);
+  const TDesignRequest request = ParseDesignRequest("saltelli:16");
+  ASSERT_EQ(DesignPointCount(request, k), n * 5);
+  const std::vector<double> u = UnitSample(request, k, 0, false);
   ASSERT_EQ(u.size(), static_cast<std::size_t>(n) * 5 * k);
   const auto at = [&](std::int64_t point, std::size_t j) {
     return u[static_cast<std::size_t>(point) * k + j];
@@ -35,22 +35,22 @@ TEST(SaltelliDesign, MatricesComeFromOneSobolSequence) {
         EXPECT_EQ(at((2 + static_cast<std::int64_t>(m)) * n + i, j), j == m ? b : a);
     }
   EXPECT_EQ(DesignLabelNames(TDesignKind::Saltelli), std::vector<std::string>{"matrix"});
-  EXPECT_EQ(DesignLabelTexts(spec, k, 0)[0], "A");
-  EXPECT_EQ(DesignLabelTexts(spec, k, n + 3)[0], "B");
-  EXPECT_EQ(DesignLabelTexts(spec, k, 4 * n + 15)[0], "AB3");
+  EXPECT_EQ(DesignLabelTexts(request, k, 0)[0], "A");
+  EXPECT_EQ(DesignLabelTexts(request, k, n + 3)[0], "B");
+  EXPECT_EQ(DesignLabelTexts(request, k, 4 * n + 15)[0], "AB3");
   // Scrambled, the seed decides the points; plain, it does not.
-  EXPECT_EQ(UnitSample(spec, k, 1, false), UnitSample(spec, k, 2, false));
-  EXPECT_NE(UnitSample(spec, k, 1, true), UnitSample(spec, k, 2, true));
+  EXPECT_EQ(UnitSample(request, k, 1, false), UnitSample(request, k, 2, false));
+  EXPECT_NE(UnitSample(request, k, 1, true), UnitSample(request, k, 2, true));
 }
 
 TEST(MorrisDesign, EachStepMovesOneParameterByHalfTheRangeOnTheGrid) {
   for (const char* text : {"morris:20", "morris:20:6", "morris:10:8:40"}) {
-    const TDesignSpec spec = ParseDesignSpec(text);
+    const TDesignRequest request = ParseDesignRequest(text);
     constexpr std::size_t k = 5;
-    const std::vector<double> u = UnitSample(spec, k, 7, false);
-    ASSERT_EQ(u.size(), static_cast<std::size_t>(DesignPointCount(spec, k)) * k) << text;
-    const double p = spec.Levels;
-    for (std::int64_t t = 0; t < spec.Points; ++t) {
+    const std::vector<double> u = UnitSample(request, k, 7, false);
+    ASSERT_EQ(u.size(), static_cast<std::size_t>(DesignPointCount(request, k)) * k) << text;
+    const double p = request.Levels;
+    for (std::int64_t t = 0; t < request.Points; ++t) {
       std::set<std::size_t> moved;
       for (std::size_t s = 0; s <= k; ++s) {
         const std::size_t row = (static_cast<std::size_t>(t) * (k + 1) + s) * k;
@@ -67,7 +67,7 @@ TEST(MorrisDesign, EachStepMovesOneParameterByHalfTheRangeOnTheGrid) {
         EXPECT_EQ(moved.size(), s) << text << " trajectory " << t << " step " << s;
       }
     }
-    const auto labels = DesignLabelTexts(spec, k, 2 * (k + 1) + 4);
+    const auto labels = DesignLabelTexts(request, k, 2 * (k + 1) + 4);
     EXPECT_EQ(labels, (std::vector<std::string>{"2", "4"}));
   }
 }
@@ -90,10 +90,10 @@ double Spread(const std::vector<double>& u, std::size_t k, std::size_t steps) {
 
 TEST(MorrisDesign, SpreadingKeepsTrajectoriesOfTheCandidatesFartherApart) {
   constexpr std::size_t k = 4;
-  const std::vector<double> plain = UnitSample(ParseDesignSpec("morris:6"), k, 3, false);
-  const std::vector<double> spread = UnitSample(ParseDesignSpec("morris:6:4:60"), k, 3, false);
-  EXPECT_EQ(spread, UnitSample(ParseDesignSpec("morris:6:4:60"), k, 3, false));
-  EXPECT_NE(UnitSample(ParseDesignSpec("morris:6"), k, 4, false), plain);
+  const std::vector<double> plain = UnitSample(ParseDesignRequest("morris:6"), k, 3, false);
+  const std::vector<double> spread = UnitSample(ParseDesignRequest("morris:6:4:60"), k, 3, false);
+  EXPECT_EQ(spread, UnitSample(ParseDesignRequest("morris:6:4:60"), k, 3, false));
+  EXPECT_NE(UnitSample(ParseDesignRequest("morris:6"), k, 4, false), plain);
   EXPECT_GT(Spread(spread, k, k + 1), Spread(plain, k, k + 1));
 }
 
@@ -114,15 +114,16 @@ TEST(SensitivityDesign, RefusesBadDesigns) {
   };
   for (const auto& c : cases) {
     try {
-      ParseDesignSpec(c.Text);
+      ParseDesignRequest(c.Text);
       ADD_FAILURE() << c.Text << " was accepted";
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
     }
   }
-  EXPECT_THROW(UnitSample(ParseDesignSpec("saltelli:200000"), 4, 0, false), std::invalid_argument);
-  EXPECT_THROW(UnitSample(ParseDesignSpec("morris:4"), 3, 0, true), std::invalid_argument);
-  EXPECT_THROW(UnitSample(ParseDesignSpec("saltelli:4"), MaxSobolDimensions / 2 + 1, 0, false),
+  EXPECT_THROW(UnitSample(ParseDesignRequest("saltelli:200000"), 4, 0, false),
+               std::invalid_argument);
+  EXPECT_THROW(UnitSample(ParseDesignRequest("morris:4"), 3, 0, true), std::invalid_argument);
+  EXPECT_THROW(UnitSample(ParseDesignRequest("saltelli:4"), MaxSobolDimensions / 2 + 1, 0, false),
                std::invalid_argument);
 }
 

@@ -93,9 +93,9 @@ TEST(UnitSample, UnscrambledSobolEqualsThePublishedSequence) {
 TEST(UnitSample, SeedsDecideRandomLatinAndScrambledSamples) {
   for (TDesignKind kind : {TDesignKind::Random, TDesignKind::Lhs, TDesignKind::Sobol}) {
     const bool scramble = kind == TDesignKind::Sobol;
-    const TDesignSpec spec{kind, 64};
-    EXPECT_EQ(UnitSample(spec, 4, 9, scramble), UnitSample(spec, 4, 9, scramble));
-    EXPECT_NE(UnitSample(spec, 4, 9, scramble), UnitSample(spec, 4, 10, scramble));
+    const TDesignRequest request{kind, 64};
+    EXPECT_EQ(UnitSample(request, 4, 9, scramble), UnitSample(request, 4, 9, scramble));
+    EXPECT_NE(UnitSample(request, 4, 9, scramble), UnitSample(request, 4, 10, scramble));
   }
   // Unscrambled, the seed plays no part.
   EXPECT_EQ(UnitSample({TDesignKind::Sobol, 8}, 3, 1, false),
@@ -122,13 +122,13 @@ TEST(UnitSample, RefusesBadDesigns) {
   };
   for (const auto& c : cases) {
     try {
-      ParseDesignSpec(c.Text);
+      ParseDesignRequest(c.Text);
       ADD_FAILURE() << c.Text << " was accepted";
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find(c.Says), std::string::npos) << e.what();
     }
   }
-  EXPECT_EQ(ParseDesignSpec("sobol:1000000").Points, 1'000'000);
+  EXPECT_EQ(ParseDesignRequest("sobol:1000000").Points, 1'000'000);
   EXPECT_THROW(UnitSample({TDesignKind::Lhs, 4}, 2, 1, true), std::invalid_argument);
   EXPECT_THROW(UnitSample({TDesignKind::Sobol, 4}, MaxSobolDimensions + 1, 1, false),
                std::invalid_argument);
