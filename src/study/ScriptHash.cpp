@@ -67,6 +67,16 @@ std::string TScriptHash::Hex() const {
   return text;
 }
 
+namespace {
+void AddScript(TScriptHash& hash, const TPointScript& script) {
+  for (std::size_t i = 0; i <= script.Actions.size(); ++i) {
+    if (i == script.ValuesAt) hash.Add("values");
+    if (i == script.Actions.size()) break;
+    AddAction(hash, script.Actions[i]);
+  }
+}
+}  // namespace
+
 std::string MakeStudyId(const TDesign& design, const TPointScript& script,
                         std::string_view version) {
   TScriptHash hash;
@@ -74,11 +84,20 @@ std::string MakeStudyId(const TDesign& design, const TPointScript& script,
   hash.Add(version);
   hash.Add(std::string(1, script.Separator));
   design.AddToHash(hash);
-  for (std::size_t i = 0; i <= script.Actions.size(); ++i) {
-    if (i == script.ValuesAt) hash.Add("values");
-    if (i == script.Actions.size()) break;
-    AddAction(hash, script.Actions[i]);
-  }
+  AddScript(hash, script);
+  return hash.Hex();
+}
+
+std::string DesignHash(const TDesign& design) {
+  TScriptHash hash;
+  design.AddToHash(hash);
+  return hash.Hex();
+}
+
+std::string ScriptPartHash(const TPointScript& script) {
+  TScriptHash hash;
+  hash.Add(std::string(1, script.Separator));
+  AddScript(hash, script);
   return hash.Hex();
 }
 

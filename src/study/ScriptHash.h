@@ -30,4 +30,9 @@ class TScriptHash {
 std::string MakeStudyId(const TDesign& design, const TPointScript& script,
                         std::string_view version);
 
+// The parts of the id on their own, so that two studies with different ids can be told apart by
+// what differs: the design's points, and the separator with the script.
+std::string DesignHash(const TDesign& design);
+std::string ScriptPartHash(const TPointScript& script);
+
 }  // namespace necksim

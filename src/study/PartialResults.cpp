@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "study/PartialResults.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "io/FdStream.h"
+#include "study/PartialScan.h"
+#include "study/ResultsWriter.h"
+
+namespace necksim {
+
+namespace {
+namespace fs = std::filesystem;
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// Removes `path`; 0 or the errno (none for a file that is not there).
+int Remove(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+// Makes the contents of the file at `path` (a directory too) durable; 0 or the errno.
+int SyncPath(const std::string& path, bool directory) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+  if (fd < 0) return errno;
+  const int error = (directory ? ::fsync(fd) : ::fdatasync(fd)) == 0 ? 0 : errno;
+  ::close(fd);
+  return error;
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return parent.empty() ? "." : parent.string();
+}
+}  // namespace
+
+std::string TPartialResults::PartialPath(const std::string& table) {
+  return table + ".partial";
+}
+
+std::string TPartialResults::IdentityPath(const std::string& table) {
+  return table + ".partial.json";
+}
+
+bool TPartialResults::KeepsPartial(const std::string& table) {
+  std::error_code error;
+  const auto status = fs::status(table, error);
+  return !fs::exists(status) || fs::is_regular_file(status);
+}
+
+TPartialResults::TPartialResults(std::string table, TStudyIdentity identity)
+    : Table(std::move(table)),
+      Partial(PartialPath(Table)),
+      IdentityFile(IdentityPath(Table)),
+      Identity(std::move(identity)),
+      File(Table) {}
+
+TPartialResults::~TPartialResults() {
+  Writer.reset();
+  Out.reset();
+  if (Fd >= 0) ::close(Fd);
+}
+
+bool TPartialResults::Fail(const std::string& path, int error) {
+  if (ErrorNumber == 0) {
+    ErrorNumber = error != 0 ? error : EIO;
+    Problem = path;
+  }
+  return false;
+}
+
+bool TPartialResults::Open(TStart start) {
+  Direct = !KeepsPartial(Table);
+  if (Direct && start == TStart::Resume)
+    throw TPartialMismatch("'" + Table +
+                           "' is not a regular file: a study written to it cannot be resumed");
+  // A resume's checks come before anything is created or changed.
+  std::optional<TPartialScan> scan;
+  if (!Direct && start == TStart::Resume) {
+    const bool partial = Exists(Partial), identity = Exists(IdentityFile);
+    if (partial && !identity)
+      throw TPartialMismatch("'" + Partial + "' has no '" + IdentityFile +
+                             "' beside it, which would say what study it belongs to");
+    if (partial) {
+      std::ifstream identityIn(IdentityFile, std::ios::binary);
+      TStudyIdentity kept;
+      try {
+        if (!identityIn) throw std::invalid_argument("cannot be read");
+        kept = ReadStudyIdentity(identityIn);
+      } catch (const std::invalid_argument& error) {
+        throw TPartialMismatch("'" + IdentityFile + "' " + error.what());
+      }
+      if (const std::string difference = StudyDifference(kept, Identity); !difference.empty())
+        throw TPartialMismatch("'" + Partial + "' belongs to another study: " + difference);
+      std::ifstream in(Partial, std::ios::binary);
+      if (!in) throw TPartialMismatch("'" + Partial + "' cannot be read");
+      try {
+        scan = ScanPartialTable(in, Identity);
+      } catch (const TPartialMismatch& error) {
+        throw TPartialMismatch("'" + Partial + "': " + error.what());
+      }
+      if (in.bad()) throw TPartialMismatch("'" + Partial + "' could not be read to its end");
+    }
+    How = partial ? TOpened::Resumed : TOpened::NothingToResume;
+  }
+  if (!File.Open()) return Fail(Table, File.Error());
+  if (Direct) {
+    Writer = MakeResultsWriter(Identity.Format, Identity.Columns, File.Stream());
+    Writer->Header();
+    return File.Stream().flush() ? true : Fail(Table, FlushStream(File.Stream()));
+  }
+  return scan ? TakeUp(*scan) : StartFresh();
+}
+
+bool TPartialResults::StartFresh() {
+  if (How == TOpened::New && Exists(Partial)) How = TOpened::ReplacedEarlier;
+  // The old rows go before the new identity comes, so that the two never meet.
+  if (const int error = Remove(Partial); error != 0) return Fail(Partial, error);
+  if (const int error = Remove(IdentityFile); error != 0) return Fail(IdentityFile, error);
+  const int written = WriteOutputFile(IdentityFile, [&](std::ostream& out) {
+    WriteStudyIdentity(Identity, fs::path(Table).filename().string(), out);
+  });
+  if (written != 0) return Fail(IdentityFile, written);
+  if (const int error = SyncPath(IdentityFile, false); error != 0) return Fail(IdentityFile, error);
+  Fd = ::open(Partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  if (Fd < 0) return Fail(Partial, errno);
+  Out = std::make_unique<TFdOStream>(Fd);
+  Writer = MakeResultsWriter(Identity.Format, Identity.Columns, *Out);
+  Writer->Header();
+  if (const int error = FlushStream(*Out); error != 0) return Fail(Partial, error);
+  return Sync(true);
+}
+
+bool TPartialResults::TakeUp(const TPartialScan& scan) {
+  Fd = ::open(Partial.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (Fd < 0) return Fail(Partial, errno);
+  if (::ftruncate(Fd, static_cast<off_t>(scan.Bytes)) != 0 || ::lseek(Fd, 0, SEEK_END) < 0)
+    return Fail(Partial, errno);
+  Out = std::make_unique<TFdOStream>(Fd);
+  Writer = MakeResultsWriter(Identity.Format, Identity.Columns, *Out);
+  if (!scan.HeaderKept) {
+    Writer->Header();
+    if (const int error = FlushStream(*Out); error != 0) return Fail(Partial, error);
+  }
+  KeptRuns = DoneRuns = scan.Runs;
+  KeptFailedRuns = scan.FailedRuns;
+  return Sync(true);
+}
+
+bool TPartialResults::Sync(bool now) {
+  const auto time = std::chrono::steady_clock::now();
+  if (!now && time - LastSync < PartialSyncInterval) return true;
+  if (::fdatasync(Fd) != 0) return Fail(Partial, errno);
+  // Once: the names of the two files (the table's directory entry is the atomic writer's).
+  if (LastSync == std::chrono::steady_clock::time_point{})
+    if (const int error = SyncPath(DirectoryOf(Partial), true); error != 0)
+      return Fail(DirectoryOf(Partial), error);
+  LastSync = time;
+  return true;
+}
+
+bool TPartialResults::Append(const std::vector<TResultRow>& rows) {
+  if (!Good()) return false;
+  std::ostream& out = Direct ? File.Stream() : *Out;
+  for (const TResultRow& row : rows) Writer->Row(row);
+  if (const int error = FlushStream(out); error != 0) return Fail(Direct ? Table : Partial, error);
+  ++DoneRuns;
+  return Direct || Sync(false);
+}
+
+bool TPartialResults::CopyPartial(std::ostream& out) {
+  std::vector<char> buffer(1 << 20);
+  for (off_t at = 0;;) {
+    const ssize_t count = ::pread(Fd, buffer.data(), buffer.size(), at);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return Fail(Partial, errno);
+    if (count == 0) return true;
+    out.write(buffer.data(), count);
+    at += count;
+  }
+}
+
+bool TPartialResults::Finish() {
+  if (!Good()) return false;
+  Finished = true;
+  const bool complete = DoneRuns == Total();
+  if (Direct) {
+    if (!complete) Writer->Incomplete(DoneRuns, Total());
+    Writer->Finish();
+    return File.Commit() || Fail(Table, File.Error());
+  }
+  if (const int error = FlushStream(*Out); error != 0) return Fail(Partial, error);
+  if (!Sync(true) || !CopyPartial(File.Stream())) return false;
+  if (!complete)
+    MakeResultsWriter(Identity.Format, Identity.Columns, File.Stream())
+        ->Incomplete(DoneRuns, Total());
+  if (!File.Commit()) return Fail(Table, File.Error());
+  if (!complete) return true;
+  // The table is durable before the rows' only other copy goes.
+  std::string target;
+  if (ResolveDestination(Table, target) == 0) {
+    SyncPath(target, false);
+    SyncPath(DirectoryOf(target), true);
+  }
+  Writer.reset();
+  Out.reset();
+  ::close(Fd);
+  Fd = -1;
+  Remove(Partial);
+  Remove(IdentityFile);
+  return true;
+}
+
+}  // namespace necksim

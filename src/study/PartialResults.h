@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A study's results table FILE written as its rows come, so that a study stopped by any means can
+// be resumed and FILE itself is only ever a complete table (or its previous contents).
+//
+// Two files beside FILE, named after it:
+// - FILE.partial: the table so far, byte for byte the beginning of what FILE gets (header and
+//   rows), each run's rows written (write(2)) as they are appended and fdatasync'ed at most every
+//   PartialSyncInterval. A process killed by any signal loses nothing appended; a machine that
+//   is lost loses at most the rows of the last interval. Nothing removes it but a complete study.
+// - FILE.partial.json: the study it belongs to (study/StudyIdentity.h), written and synced before
+//   the first row.
+// FILE is put in place through the atomic writer (io/AtomicFile.h: symlinks followed, permission
+// bits kept) from the partial table: when the study is complete, after which both files go, or
+// earlier with the "incomplete" line (a stop request), the partial files then staying.
+//
+// A resume reads the partial table back and keeps the longest beginning of it that is exactly
+// what the writer writes for this study's runs in order: a torn or foreign line and everything
+// after it are dropped, and so are the rows of the last run read (its last rows may be missing);
+// the partial table is cut there and the study goes on from the next run.
+//
+// A FILE that is not a regular file (a device, a pipe) gets no partial table: its rows are
+// written to it directly as they come, and it cannot be resumed.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "io/AtomicFile.h"
+#include "io/ResultsTable.h"
+#include "study/StudyIdentity.h"
+
+namespace necksim {
+
+class TFdOStream;
+class TResultsWriter;
+struct TPartialScan;
+
+inline constexpr std::chrono::seconds PartialSyncInterval{5};
+
+// A resume refused: the partial table belongs to another study, or cannot be read as one's.
+// Nothing was changed.
+struct TPartialMismatch : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
+
+class TPartialResults {
+ public:
+  // FILE.partial and FILE.partial.json for the table FILE.
+  static std::string PartialPath(const std::string& table);
+  static std::string IdentityPath(const std::string& table);
+  // Whether `table` gets a partial table: a regular file, or none yet.
+  static bool KeepsPartial(const std::string& table);
+
+  TPartialResults(std::string table, TStudyIdentity identity);
+  ~TPartialResults();  // the partial files stay; an unpublished FILE keeps its previous contents
+  TPartialResults(const TPartialResults&) = delete;
+  TPartialResults& operator=(const TPartialResults&) = delete;
+
+  enum class TStart {
+    Fresh,   // from the first run; an earlier partial table is replaced
+    Resume,  // from the run after the kept ones; from the first run when there is none
+  };
+  // Opens FILE's atomic writer and starts the partial table. Resume throws TPartialMismatch
+  // (before anything is changed) for another study's partial table. False on a file error:
+  // Error() and ProblemPath().
+  bool Open(TStart start);
+
+  enum class TOpened {
+    New,              // a new partial table (or FILE written directly)
+    ReplacedEarlier,  // Fresh, an earlier partial table was there and is replaced
+    NothingToResume,  // Resume, but there was no partial table
+    Resumed,          // Resume: Kept() runs were taken up
+  };
+  TOpened Opened() const { return How; }
+  std::int64_t Kept() const { return KeptRuns; }
+  std::int64_t KeptFailed() const { return KeptFailedRuns; }  // kept runs whose rows hold an error
+  // Runs in the table, kept and appended; the next Append is run Done().
+  std::int64_t Done() const { return DoneRuns; }
+  std::int64_t Total() const { return Identity.Runs(); }
+
+  // The rows of run Done(), written out at once. False once a write failed (Error()).
+  bool Append(const std::vector<TResultRow>& rows);
+  // Puts FILE in place: the rows so far, with the "incomplete" line when Done() < Total(); a
+  // complete study's partial files are removed. False: Error(), ProblemPath().
+  bool Finish();
+
+  int Error() const { return ErrorNumber; }  // errno of the first failure, 0 when none
+  const std::string& ProblemPath() const { return Problem; }
+  bool Good() const { return ErrorNumber == 0 && !Finished; }
+
+ private:
+  bool Fail(const std::string& path, int error);
+  bool StartFresh();
+  bool TakeUp(const TPartialScan& scan);
+  bool Sync(bool now);
+  bool CopyPartial(std::ostream& out);
+  std::string Table, Partial, IdentityFile;
+  TStudyIdentity Identity;
+  TAtomicFile File;
+  bool Direct = false;  // FILE is written as the rows come, without a partial table
+  int Fd = -1;          // the partial table, read and appended
+  std::unique_ptr<TFdOStream> Out;
+  std::unique_ptr<TResultsWriter> Writer;
+  std::chrono::steady_clock::time_point LastSync;
+  TOpened How = TOpened::New;
+  std::int64_t KeptRuns = 0, KeptFailedRuns = 0, DoneRuns = 0;
+  bool Finished = false;
+  int ErrorNumber = 0;
+  std::string Problem;
+};
+
+}  // namespace necksim
