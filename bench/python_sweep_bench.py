@@ -37,12 +37,13 @@ BASE = {"CycleLimit": 6000, "NeckRateLimit": 1000, "ElongationTarget": 100}
 CHILD = """
 import sys, time, necksim
 base = {base!r}
-necksim.sweep({{"Heterogeneity": [20]}}, base=base, jobs=1)  # imports and first-use costs
+necksim.sweep({{"Heterogeneity": [20]}}, base=base, jobs=1, progress=False)  # imports, first use
 print("ready", flush=True)
 start = float(sys.stdin.readline())
 while time.time() < start:
     time.sleep(0.0005)
-necksim.sweep({{"Heterogeneity": [int(v) for v in sys.argv[1:]]}}, base=base, jobs=1)
+necksim.sweep({{"Heterogeneity": [int(v) for v in sys.argv[1:]]}}, base=base, jobs=1,
+              progress=False)
 print(time.time() - start)
 """
 

@@ -2,6 +2,7 @@
 """Single runs and parameter sweeps: the results table of ``necksim --sweep ... --results``, on
 local threads or on a Dask cluster."""
 
+import inspect
 import math
 import os
 import re
@@ -9,6 +10,7 @@ import uuid
 from collections.abc import Mapping
 
 from . import _necksim
+from ._stream import StudyOutput, call_text, frames, local_batches
 from ._program import _COMMANDS, PARAMETERS, Program, cell_address, mode_index, typed_text
 
 #: The presses of one point unless told otherwise: profile, curve, execute.
@@ -143,22 +145,6 @@ def run_points(plan, first, count, jobs=1, progress=None):
     return plan.study().run(first, count, jobs, progress)
 
 
-def concatenate(columns, parts):
-    """The columns of several consecutive batches of a sweep, joined in order."""
-    import numpy as np
-
-    joined = []
-    for i, (_name, kind, _unit) in enumerate(columns):
-        if kind == "integer":
-            joined.append((np.concatenate([part[i][0] for part in parts]),
-                           np.concatenate([part[i][1] for part in parts])))
-        elif kind == "real":
-            joined.append(np.concatenate([part[i] for part in parts]))
-        else:
-            joined.append([text for part in parts for text in part[i]])
-    return joined
-
-
 # Decimal texts as the board's cells read them (a real with '.' or ',').
 _INTEGER = re.compile(r"[+-]?[0-9]+")
 _REAL = re.compile(r"[+-]?([0-9]+[.,]?[0-9]*|[.,][0-9]+)([eE][+-]?[0-9]+)?")
@@ -244,17 +230,25 @@ def results_frame(columns, rows):
 _JOBS_MAX = 2**31 - 1
 
 
-def _local(plan, jobs, progress):
+def _jobs(jobs):
     if jobs is None:
         jobs = len(os.sched_getaffinity(0))
     if not isinstance(jobs, int) or isinstance(jobs, bool) or jobs < 1:
         raise ValueError(f"jobs must be at least 1, not {jobs}")
     if jobs > _JOBS_MAX:
         raise ValueError(f"jobs must be at most {_JOBS_MAX}, not {jobs}")
-    return run_points(plan, 0, plan.points, jobs, progress)
+    return jobs
 
 
-def _cluster(plan, client, batch_size, progress):
+def run_batch(plan, first, count):
+    """Points ``first`` .. ``first + count - 1`` of a plan as a row batch (picklable): a
+    cluster's task, on one thread of its worker."""
+    return plan.study().run_batch(first, count, 1)
+
+
+def _cluster(plan, client, batch_size):
+    """The row batches of a study's points on a Dask cluster, as they finish (in any order): the
+    tasks are submitted now, their results come from the generator returned."""
     from dask.distributed import as_completed
 
     if batch_size is None:
@@ -269,28 +263,27 @@ def _cluster(plan, client, batch_size, progress):
     tag = uuid.uuid4().hex[:12]
     # The plan travels with every task (it is small: the grid's texts), so that a task Dask runs
     # again after losing a worker needs nothing that worker held.
-    futures = [client.submit(run_points, plan, first, count, pure=False,
+    futures = [client.submit(run_batch, plan, first, count, pure=False,
                              key=f"necksim-sweep-{plan.sweep_id}-{tag}-{i}")
                for i, (first, count) in enumerate(batches)]
-    sizes = {future.key: count for future, (_, count) in zip(futures, batches)}
-    try:
-        results = {}
-        done = 0
-        for future in as_completed(futures):
-            results[future.key] = future.result()
-            done += sizes[future.key]
-            if progress is not None:
-                progress(done, plan.points)
-        return [results[future.key] for future in futures]
-    finally:
-        client.cancel(futures)
+
+    def completed():
+        try:
+            for future in as_completed(futures):
+                yield future.result()
+                future.release()
+        finally:
+            client.cancel(futures)
+
+    return completed()
 
 
 def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None, jobs=None,
           decimal_separator=".", batch_size=None, progress=None, design=None, vary=None,
-          seed=0, scramble=False, replicates=None):
+          seed=0, scramble=False, replicates=None, results=None, batches=None):
     """Runs every point of ``grid`` in a fresh program and returns the results table, a pandas
-    DataFrame with the columns and rows of ``necksim --sweep ... --results`` for the same grid.
+    DataFrame with the columns and rows of ``necksim --sweep ... --results`` for the same grid
+    (or, with ``results`` or ``batches``, streams it: see below).
 
     ``design`` ("random:N", "lhs:N" or "sobol:N") with ``vary`` (names to distribution texts),
     ``seed`` and ``scramble`` runs a sampling design as ``necksim --design ... --vary ...`` does
@@ -314,18 +307,71 @@ def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None,
     Without ``client`` the points run on ``jobs`` local threads (default: the processors this
     process may use). With a ``dask.distributed.Client`` they run on its cluster in batches of
     ``batch_size`` points (default: about four batches per worker thread, at most 1000 points);
-    a lost worker's batches are run again by Dask. ``progress(done, total)`` is called as points
-    finish. The same grid gives the same table bit for bit whatever runs it. Ctrl+C stops a local
-    sweep: running presses end at their cycle, and KeyboardInterrupt is raised."""
+    a lost worker's batches are run again by Dask. The same grid gives the same table bit for bit
+    whatever runs it. Ctrl+C stops a local sweep: running presses end at their cycle, and
+    KeyboardInterrupt is raised.
+
+    ``results`` (a path ending in .csv or .jsonl) writes the table to that file as the points
+    finish, through the batch interface's own writer: byte for byte the table of ``necksim
+    --sweep ... --results FILE`` for the same study, with its FILE-metadata.json sidecar (its
+    command_line the call, as Python text). The file is put in place when the study ends (until
+    then FILE keeps its previous contents); a study stopped early (Ctrl+C, an error, a loop that
+    stops taking batches) leaves the rows so far and the batch interface's "incomplete" line.
+    With ``results`` and without ``batches`` the call returns a ``StudyFile`` (path, metadata,
+    points, failed, sweep_id) instead of the table, and its memory does not grow with the
+    number of points.
+
+    ``batches=N`` returns an iterator of DataFrames instead of one: the table cut into N
+    consecutive points each (all rows of a point in the same one; the last shorter), each handed
+    on as soon as its points have finished, while the next ones run. The points run ahead of the
+    loop by at most a bounded buffer (about a thousand points), so a study of any size takes the
+    memory of N points. With ``results`` too, the file is written as the points come, and closed
+    when the loop ends.
+
+    ``progress``: None (the default) shows a tqdm progress bar on standard error when it is a
+    terminal, or in a notebook (``tqdm.auto``): points done of the total, failed points, points/s
+    and the time left; True shows it always, False never; a callable ``progress(done, total)`` is
+    called as points finish (in point order; once per point on local threads, once per batch on a
+    cluster)."""
+    call = call_text("sweep", {name: value for name, value in locals().items()
+                               if name in _TABLE_ARGUMENTS
+                               and value is not _SWEEP_DEFAULTS[name]})
     plan = SweepPlan(grid, base, mode, presses, decimal_separator, design, vary, seed, scramble,
                      replicates)
+    if batches is not None and (not isinstance(batches, int) or isinstance(batches, bool)
+                                or batches < 1):
+        raise ValueError(f"batches is a number of points, 1 or more, not {batches!r}")
     if client is None:
-        data = _local(plan, jobs, progress)
-    else:
-        if jobs is not None:
-            raise ValueError("jobs is for local threads; a cluster has its own worker threads")
-        data = concatenate(plan.columns(), _cluster(plan, client, batch_size, progress))
-    return frame_of(plan.columns(), data)
+        jobs = _jobs(jobs)
+    elif jobs is not None:
+        raise ValueError("jobs is for local threads; a cluster has its own worker threads")
+    output = StudyOutput(plan, results, batches, progress, keep=results is None, call=call,
+                         progress_each_point=client is None)
+    try:
+        source = (local_batches(plan, jobs) if client is None
+                  else _cluster(plan, client, batch_size))
+    except BaseException:
+        output.close()
+        raise
+    if batches is not None:
+        return frames(output, source)
+    try:
+        for batch in source:
+            output.add(batch)
+        table = output.rest()
+    finally:
+        source.close()
+        output.close()
+    return table[0] if results is None else output.summary()
+
+
+# What goes into the call a results file's sidecar records: what decides the table.
+_TABLE_ARGUMENTS = ("grid", "base", "mode", "presses", "decimal_separator", "design", "vary",
+                    "seed", "scramble", "replicates", "results")
+
+
+_SWEEP_DEFAULTS = {name: parameter.default
+                   for name, parameter in inspect.signature(sweep).parameters.items()}
 
 
 def run(parameters=None, mode=None, presses=DEFAULT_PRESSES, decimal_separator="."):

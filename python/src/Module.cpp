@@ -14,6 +14,7 @@
 
 #include "PyProgram.h"
 #include "PyStudy.h"
+#include "PyStudyStream.h"
 #include "PySweep.h"
 #include "ResultData.h"
 #include "Version.h"
@@ -172,6 +173,7 @@ PYBIND11_MODULE(_necksim, module) {
            "interpreter lock released) and returns their results-table columns: (int64 "
            "values, bool missing) for an integer column, float64 for a real one, a list for a "
            "text one. `progress(done, count)` or None, called as points finish, in order.");
+  python::AddStreamClasses(module);
   module.def(
       "shortest_double",
       [](double value) {

@@ -7,11 +7,9 @@
 #include <stdexcept>
 
 #include "PyProgram.h"
-#include "ResultData.h"
 #include "Version.h"
 #include "study/CrossedDesign.h"
 #include "study/GridDesign.h"
-#include "study/OrderedPool.h"
 #include "study/ScriptHash.h"
 #include "study/Specimens.h"
 #include "study/VariedOption.h"
@@ -140,56 +138,64 @@ std::vector<std::pair<std::string, std::string>> TPySweep::PointValues(std::int6
   return Design->PointValues(point);
 }
 
-py::list TPySweep::Run(std::int64_t first, std::int64_t count, int jobs,
-                       const py::object& progress) const {
-  if (count < 0 || first < 0 || first + count > Design->PointCount())
+void TPySweep::CheckRange(std::int64_t first, std::int64_t count) const {
+  if (count < 0 || first < 0 || first > Design->PointCount() - count)
     throw py::value_error("points " + std::to_string(first) + " to " +
                           std::to_string(first + count - 1) + " are outside the grid's " +
                           std::to_string(Design->PointCount()));
-  if (jobs < 1) throw py::value_error("jobs must be at least 1, not " + std::to_string(jobs));
-  const std::vector<TResultColumn> columns = Columns();
-  // With replicates the pool's items are runs: each point's specimens in order.
-  const std::int64_t specimens = std::max<std::int64_t>(Replicates, 1);
+}
 
-  std::vector<std::vector<TResultRow>> rows;
-  rows.reserve(static_cast<std::size_t>(count));
+TPointOutcome TPySweep::RunOne(std::int64_t run, const std::atomic<bool>& stop) const {
+  const std::int64_t point = run / Specimens();
+  const std::int64_t specimen = Replicates > 0 ? run % Specimens() + 1 : 0;
+  TPointOutcome outcome;
+  TScriptRun script = RunPointScript(specimen > 0 ? SpecimenScript(Script, specimen) : Script,
+                                     Design->Parameters(), Design->PointTexts(point), stop);
+  outcome.Failed = script.Failed;
+  outcome.Interrupted = script.Interrupted;
+  if (!script.Interrupted) {
+    outcome.Rows =
+        ResultRows(*script.Program, point, Design->PointValues(point), {Id, Design->PointCount()});
+    if (specimen > 0) AddSpecimen(outcome.Rows, specimen);
+  }
+  return outcome;
+}
+
+TPyRowBatch TPySweep::RunBatch(std::int64_t first, std::int64_t count, int jobs,
+                               const py::object& progress) const {
+  CheckRange(first, count);
+  if (jobs < 1) throw py::value_error("jobs must be at least 1, not " + std::to_string(jobs));
+  TPyRowBatch batch;
+  batch.First = first * Specimens();
+  batch.Runs.reserve(static_cast<std::size_t>(count * Specimens()));
   std::exception_ptr fatal;
-  TPythonWatch watch(progress, count, specimens);
+  TPythonWatch watch(progress, count, Specimens());
   {
     py::gil_scoped_release release;
     RunOrderedPool(
-        count * specimens, jobs,
+        count * Specimens(), jobs,
         [&](std::int64_t k, const std::atomic<bool>& stop) {
-          const std::int64_t point = first + k / specimens;
-          const std::int64_t specimen = Replicates > 0 ? k % specimens + 1 : 0;
-          TPointOutcome outcome;
-          TScriptRun run = RunPointScript(specimen > 0 ? SpecimenScript(Script, specimen) : Script,
-                                          Design->Parameters(), Design->PointTexts(point), stop);
-          outcome.Interrupted = run.Interrupted;
-          if (!run.Interrupted) {
-            outcome.Rows = ResultRows(*run.Program, point, Design->PointValues(point),
-                                      {Id, Design->PointCount()});
-            if (specimen > 0) AddSpecimen(outcome.Rows, specimen);
-          }
-          return outcome;
+          return RunOne(batch.First + k, stop);
         },
         [&](std::int64_t, TPointOutcome&& outcome) {
           if (outcome.Fatal) fatal = outcome.Fatal;
           if (outcome.Fatal || outcome.Interrupted) return false;
-          rows.push_back(std::move(outcome.Rows));
+          batch.Runs.push_back({std::move(outcome.Rows), outcome.Failed});
           return true;
         },
         watch);
   }
   if (watch.Raised) throw py::error_already_set();
   if (fatal) std::rethrow_exception(fatal);
-  if (static_cast<std::int64_t>(rows.size()) != count * specimens)
+  if (batch.Count() != count * Specimens())
     throw std::logic_error("a sweep ended with points left");
+  return batch;
+}
 
-  std::vector<const TResultRow*> table;
-  for (const std::vector<TResultRow>& point : rows)
-    for (const TResultRow& row : point) table.push_back(&row);
-  return ResultData(columns, table);
+py::list TPySweep::Run(std::int64_t first, std::int64_t count, int jobs,
+                       const py::object& progress) const {
+  const TPyRowBatch batch = RunBatch(first, count, jobs, progress);
+  return SliceData(Columns(), {{&batch, 0, batch.Count()}});
 }
 
 }  // namespace necksim::python

@@ -16,8 +16,10 @@
 #include <utility>
 #include <vector>
 
+#include "PyRowBatch.h"
 #include "io/ResultsTable.h"
 #include "study/Design.h"
+#include "study/OrderedPool.h"
 #include "study/PointScript.h"
 
 namespace necksim::python {
@@ -56,6 +58,21 @@ class TPySweep {
   // of a point (out of memory) keeps new points and presses from starting, ends the running
   // presses at the end of their cycle, waits for the threads and raises.
   py::list Run(std::int64_t first, std::int64_t count, int jobs, const py::object& progress) const;
+  // The same run as a row batch of the points' runs (a cluster's task sends it back as it is).
+  TPyRowBatch RunBatch(std::int64_t first, std::int64_t count, int jobs,
+                       const py::object& progress) const;
+
+  // The runs of a point: its specimens with replicates, else the point alone.
+  std::int64_t Specimens() const { return Replicates > 0 ? Replicates : 1; }
+  std::int64_t Runs() const { return Points() * Specimens(); }
+  // Run `run` of the study (point run / Specimens(), on specimen run % Specimens() + 1 with
+  // replicates), on a worker thread, in a fresh program, its rows taken.
+  TPointOutcome RunOne(std::int64_t run, const std::atomic<bool>& stop) const;
+  // Raises ValueError unless points first .. first + count - 1 are the design's.
+  void CheckRange(std::int64_t first, std::int64_t count) const;
+
+  const TDesign& DesignOf() const { return *Design; }
+  const TPointScript& ScriptOf() const { return Script; }
 
  private:
   std::shared_ptr<const TDesign> Design;

@@ -37,3 +37,24 @@ def batch_state(necksim_executable):
         assert result.returncode in (0, 1), result.stderr
         return result.stdout, result.returncode
     return run
+
+
+def signal_child(code, lines, sig):
+    """Runs `code` in a child Python, waits for it to print `lines` (each in turn), sends it
+    `sig` and returns what it prints afterwards; the child is killed should it outlive the test.
+    The bound is generous for points that end at their next cycle."""
+    import signal
+    import sys
+
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, text=True,
+                             start_new_session=True)
+    try:
+        for line in lines:
+            assert child.stdout.readline().strip() == line
+        child.send_signal(sig)
+        out, _ = child.communicate(timeout=60)
+    finally:
+        if child.poll() is None:
+            os.killpg(child.pid, signal.SIGKILL)
+            child.wait()
+    return out

@@ -3,10 +3,8 @@
 # run's values for the same options, in grid order, identical whatever the thread count.
 import json
 import math
-import os
 import signal
 import subprocess
-import sys
 import textwrap
 import threading
 import time
@@ -16,6 +14,7 @@ import pandas as pd
 import pytest
 
 import necksim
+from conftest import signal_child
 
 FULL = ["--press", "heterogeneity", "--press", "curve", "--press", "execute"]
 INTERRUPTED = "Расчёт прерван пользователем"
@@ -287,16 +286,7 @@ def test_ctrl_c_stops_a_local_sweep():
         except KeyboardInterrupt:
             print("KeyboardInterrupt")
     """)
-    child = subprocess.Popen([sys.executable, "-c", child_code], stdout=subprocess.PIPE,
-                             text=True, start_new_session=True)
-    try:
-        assert child.stdout.readline().strip() == "point 1"
-        child.send_signal(signal.SIGINT)
-        out, _ = child.communicate(timeout=60)  # generous for points that end at their next cycle
-    finally:
-        if child.poll() is None:
-            os.killpg(child.pid, signal.SIGKILL)
-            child.wait()
+    out = signal_child(child_code, ["point 1"], signal.SIGINT)
     assert out.split() == ["KeyboardInterrupt"]
 
 

@@ -10,6 +10,7 @@
 
 #include "cli/SweepPlan.h"
 #include "io/ResultsMetadata.h"
+#include "study/StudyMetadata.h"
 
 namespace necksim {
 
@@ -17,10 +18,6 @@ namespace necksim {
 // options before the point's values, applied to a fresh program (the files loaded as the plan
 // read them); nothing is pressed.
 TResultsMetadata SweepMetadata(const TSweepPlan& plan);
-
-// Whether the table at `path` gets a sidecar: a regular file or one yet to be made, not a device
-// or a pipe (--results /dev/stdout).
-bool HasMetadataSidecar(const std::string& path);
 
 // Writes the plan's sidecar, FILE-metadata.json beside the table, atomically; "" or the error
 // line's text.
