@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/ChartTickLabels.h"
 #include "app/Dialogs.h"
 #include "app/Look.h"
 #include "display/Overlays.h"
@@ -166,6 +167,7 @@ void TChartView::SetUpPlot() {
   });
 
   for (QCPAxis* axis : {Plot->xAxis, Plot->yAxis}) {
+    ShareTickLabels(*axis);
     axis->setTickLabelFont(font);
     axis->setLabelFont(font);
   }

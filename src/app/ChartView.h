@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The view of one core chart, drawn with QCustomPlot. This is the only place that knows the
-// plotting library (ChartView.cpp and its exports, ChartViewExport.cpp): everything else sees a
+// plotting library (ChartView.cpp, its exports in ChartViewExport.cpp and its overlays in
+// ChartViewOverlays.cpp, the shared tick labels in ChartTickLabels.cpp): everything else sees a
 // QWidget with Sync, the save commands and a few read-outs for tests.
 //
 // The view reads the chart only in Sync, which the window calls when a command returns (and at

@@ -11,14 +11,15 @@
 #include "app/Dialogs.h"
 #include "app/Look.h"
 #include "app/SaveFile.h"
+#include "app/TextMeasures.h"
 
 namespace necksim {
 
 namespace {
 // A text operation: an opaque box exactly as large as the text, (X, Y) its top left corner, and
 // the text on it. `box` is that box (QFontMetrics::horizontalAdvance wide, height() high).
-QRect TextBox(const QFontMetrics& metrics, const TDrawOp& op, const QString& text) {
-  return QRect(op.X, op.Y, metrics.horizontalAdvance(text), metrics.height());
+QRect TextBox(TTextMeasures& measures, const TDrawOp& op, const QString& text) {
+  return QRect(op.X, op.Y, measures.Advance(text), measures.Metrics().height());
 }
 
 void Apply(QPainter& painter, const QFontMetrics& metrics, const TDrawOp& op, const QString& text,
@@ -54,7 +55,7 @@ struct TPending {
   std::vector<bool> Hidden;
 };
 
-TPending Measure(const std::vector<TDrawOp>& ops, std::size_t first, const QFontMetrics& metrics,
+TPending Measure(const std::vector<TDrawOp>& ops, std::size_t first, TTextMeasures& measures,
                  bool mayHide) {
   const std::size_t count = ops.size() - first;
   TPending pending{std::vector<QString>(count), std::vector<QRect>(count),
@@ -67,13 +68,13 @@ TPending Measure(const std::vector<TDrawOp>& ops, std::size_t first, const QFont
     const TDrawOp& op = ops[first + k];
     if (op.Kind != TDrawKind::Text) continue;
     const QString& text = pending.Texts[k] = QString::fromStdString(op.Text);
-    const QRect& box = pending.Boxes[k] = TextBox(metrics, op, text);
+    const QRect& box = pending.Boxes[k] = TextBox(measures, op, text);
     if (!mayHide) continue;
     const auto containing = [](const QRect& inner) {
       return [&inner](const QRect& cover) { return cover.contains(inner); };
     };
     if (std::any_of(covers.begin(), covers.end(), containing(box))) {
-      const QRect ink = metrics.boundingRect(text).translated(op.X, op.Y + metrics.ascent());
+      const QRect ink = measures.Ink(text).translated(op.X, op.Y + measures.Metrics().ascent());
       if (ink.isEmpty() || std::any_of(covers.begin(), covers.end(), containing(ink))) {
         pending.Hidden[k] = true;
         continue;  // its box lies inside a cover already
@@ -116,8 +117,9 @@ bool TPictureView::Sync() {
   }
   QPainter painter(&Image);
   painter.setFont(WindowFont());
-  const QFontMetrics metrics(painter.font());
-  const TPending pending = Measure(ops, Painted, metrics, ratio == 1);
+  TTextMeasures& measures = TTextMeasures::Of(painter.font(), Image);
+  const QFontMetrics& metrics = measures.Metrics();
+  const TPending pending = Measure(ops, Painted, measures, ratio == 1);
   for (std::size_t k = 0; k < pending.Hidden.size(); ++k) {
     if (pending.Hidden[k])
       ++LeftOut;

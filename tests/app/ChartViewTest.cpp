@@ -9,6 +9,7 @@
 #include <set>
 
 #include "AppTestSupport.h"
+#include "app/ChartTickLabels.h"
 #include "app/ChartView.h"
 
 namespace necksim::testing {
@@ -44,6 +45,32 @@ void TChartViewTest::RunsReachThePlotWithTheSamePicture() {
   QCOMPARE(chart3.View.GraphPointCount(3), 2);
   QCOMPARE(chart3.View.GraphPointCount(0), 0);
   QCOMPARE(chart2.View.GraphPointCount(1), 100);
+}
+
+void TChartViewTest::SharedTickLabelsDrawTheSamePixels() {
+  // Both axes from 0 to 10: the same label texts on either side, which must not be mixed up
+  // (a label's picture is placed by its side). Chart1 has a foot text, Chart2 point series and
+  // no bevel.
+  const auto picture = [](int chart, bool shared) {
+    SetTickLabelsShared(shared);
+    TProgram program;
+    TChart& drawn = program.Charts[static_cast<std::size_t>(chart)];
+    drawn.AddPoint(chart == 1 ? 1 : 0, 0, 0);
+    drawn.AddPoint(chart == 1 ? 1 : 0, 10, 10);
+    TShownChart shown(drawn);
+    shown.View.Sync();
+    return shown.View.Picture();
+  };
+  for (int chart = 0; chart < 4; ++chart) {
+    const QImage alone = picture(chart, false);
+    const std::uint64_t lent = LentTickLabels();
+    const QImage first = picture(chart, true);   // keeps its labels for the next
+    const QImage second = picture(chart, true);  // draws every label from the kept ones
+    SetTickLabelsShared(true);
+    QVERIFY(LentTickLabels() >= lent + 12);  // 0, 2, …, 10 on both axes
+    QVERIFY2(first == alone, qPrintable(QString("Chart%1").arg(chart + 1)));
+    QVERIFY2(second == alone, qPrintable(QString("Chart%1").arg(chart + 1)));
+  }
 }
 
 void TChartViewTest::SyncRebuildsOnlyChangedSeries() {

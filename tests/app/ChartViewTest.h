@@ -11,6 +11,7 @@ class TChartViewTest : public QObject {
 
  private slots:
   void RunsReachThePlotWithTheSamePicture();
+  void SharedTickLabelsDrawTheSamePixels();
   void SyncRebuildsOnlyChangedSeries();
   void AxesFitThePointsWithRoomForRectangles();
   void MouseScrollsZoomsAndOpensTheMenu();

@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,9 @@
 #include "app/ChartView.h"
 #include "app/Form1View.h"
 #include "app/GlyphButton.h"
+#include "app/Look.h"
 #include "app/PictureView.h"
+#include "app/TextMeasures.h"
 #include "simulation/Commands.h"
 
 namespace necksim::testing {
@@ -247,6 +251,46 @@ void TWindowViewTest::SyncLeavesOutOnlyTextsPaintedOver() {
     if (test.LeftOut >= 0)
       QVERIFY2(once.LeftOutCount() == static_cast<std::size_t>(test.LeftOut), test.Name);
   }
+}
+
+void TWindowViewTest::TextsAreMeasuredOnceForTheProgram() {
+  // The measures are the font's own, for each font apart; a text met again is looked up.
+  QImage surface(10, 10, QImage::Format_RGB32);
+  QPainter painter(&surface);
+  QFont bold = WindowFont();
+  bold.setBold(true);
+  const QStringList texts{"исполнено 100 циклов", "исполнено 10000 циклов", "   ", "", "W"};
+  for (const QFont& font : {WindowFont(), bold}) {
+    painter.setFont(font);
+    const QFontMetrics metrics(painter.font());
+    TTextMeasures& measures = TTextMeasures::Of(painter.font(), surface);
+    for (const QString& text : texts) {
+      for (int pass = 0; pass < 2; ++pass) {
+        const std::uint64_t reuses = TTextMeasures::Reuses();
+        QCOMPARE(measures.Advance(text), metrics.horizontalAdvance(text));
+        QCOMPARE(measures.Ink(text), metrics.boundingRect(text));
+        if (pass == 1) QCOMPARE(TTextMeasures::Reuses(), reuses + 1);
+      }
+    }
+  }
+  QVERIFY(TTextMeasures::Of(painter.font(), surface).Advance("исполнено 100 циклов") !=
+          TTextMeasures::Of(WindowFont(), surface).Advance("исполнено 100 циклов"));
+
+  // A second run's progress texts on a view of its own: every one looked up, the same canvas.
+  const auto run = [] {
+    auto picture = std::make_unique<TPicture>(154, 205);
+    for (int cycle = 100; cycle <= 3000; cycle += 100)
+      picture->TextOut(0, 15, "исполнено " + std::to_string(cycle * 7) + " циклов");
+    return picture;
+  };
+  const auto first = run(), second = run();
+  TPictureView firstView(*first, nullptr), secondView(*second, nullptr);
+  firstView.Sync();
+  const std::uint64_t reuses = TTextMeasures::Reuses();
+  secondView.Sync();
+  QCOMPARE(TTextMeasures::Reuses(), reuses + 30);
+  QVERIFY(secondView.Canvas() == firstView.Canvas());
+  QVERIFY(secondView.LeftOutCount() > 0);
 }
 
 }  // namespace necksim::testing

@@ -14,6 +14,7 @@ class TWindowViewTest : public QObject {
   void NothingTheUserDoesChangesTheProgram();
   void SyncShowsWhatChangedInTheProgram();
   void SyncLeavesOutOnlyTextsPaintedOver();
+  void TextsAreMeasuredOnceForTheProgram();
 };
 
 }  // namespace necksim::testing
