@@ -8,11 +8,13 @@ chart tables).
 
 NECKSIM is the program to run; --python DIR puts DIR (a build's python/ directory) first on the
 Python path for the Python cases (necksim.run, necksim.sweep on threads and, with --dask, on a
-real local Dask cluster on 127.0.0.1, necksim.calibration.calibrate). One line per output:
+real local Dask cluster on 127.0.0.1, necksim.calibration.calibrate: a rate table, a load curve
+fitted with its intervals and sampled, and the rate table on the cluster). One line per output:
 "CASE/FILE SHA256". The JSON states are digested without necksim_version, created and
-command_line, which name the build, the time and the arguments; --strip-sweep-id also drops the
-SweepId column of the results tables, which hashes the version (keep it when both builds carry
-the same version). Compare two builds with diff:
+command_line (the tables' metadata files without dc:creator, dc:created, necksim:version and
+necksim:command_line), which name the build, the time and the arguments; --strip-sweep-id also
+drops the SweepId column of the results tables, which hashes the version (keep it when both
+builds carry the same version). Compare two builds with diff:
 
     bench/output_digests.py old/src/necksim --python old/python > old.txt
     bench/output_digests.py new/src/necksim --python new/python > new.txt
@@ -34,7 +36,9 @@ EXECUTE = ["--press", "heterogeneity", "--press", "curve", "--press", "execute"]
 SWEEP = ["--mode", "rate", "--set", "RepeatCount=2",
          "--sweep", "Heterogeneity=0:60:4", "--sweep", "LoadingRate=0.5:1.5:3",
          "--sweep", "Amax=3000;6000"] + EXECUTE
-VOLATILE = ("necksim_version", "created", "command_line")
+# The build, the time and the arguments: in the states, and in the results tables' metadata.
+VOLATILE = ("necksim_version", "created", "command_line", "dc:creator", "dc:created",
+            "necksim:version", "necksim:command_line")
 
 
 def digest(data):
@@ -201,6 +205,24 @@ data = pd.DataFrame({"LoadingRate_1_s": rates, "Elongation": [0.30, 0.27, 0.25, 
 result = calibrate(data, {"Amax": (1000, 9000, "log")}, base={"CycleLimit": 20000},
                    seed=3, maxiter=2, popsize=3, polish=False, profile_points=1, jobs=2)
 out("python-calibrate/result", json.dumps(result.to_json(), sort_keys=True).encode("utf-8"))
+
+# A load curve fitted with its intervals (the replicates, the quadratic form), and sampled.
+stops = {"CycleLimit": 200000, "ElongationTarget": 100}
+elongation = np.linspace(0.02, 0.4, 8)
+curve = pd.DataFrame({"Elongation": elongation, "Load_kG": 30 - 10 * elongation})
+fit = calibrate(curve, {"Amax": (1000, 9000, "log")}, base=stops, seed=1, maxiter=2, popsize=4,
+                profile_points=1, replicates=2, jobs=3)
+out("python-calibrate/load-curve", json.dumps(fit.to_json(), sort_keys=True).encode("utf-8"))
+posterior = calibrate(curve, {"Amax": (1000, 9000, "log")}, base=stops, seed=1, noise=0.01,
+                      method="mcmc", walkers=4, steps=3, replicates=2, jobs=3)
+out("python-calibrate/mcmc", json.dumps(posterior.to_json(), sort_keys=True).encode("utf-8"))
+if os.environ.get("DASK") == "1":
+    with LocalCluster(n_workers=2, threads_per_worker=2, host="127.0.0.1",
+                      dashboard_address=None, processes=True) as cluster, Client(cluster) as client:
+        remote = calibrate(data, {"Amax": (1000, 9000, "log")}, base={"CycleLimit": 20000},
+                           seed=3, maxiter=2, popsize=3, polish=False, profile_points=1,
+                           client=client)
+    out("python-calibrate/dask", json.dumps(remote.to_json(), sort_keys=True).encode("utf-8"))
 """
 
 

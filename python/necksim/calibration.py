@@ -114,15 +114,17 @@ def _typed_board(board, decimal_separator="."):
 
 
 class _Replicate:
-    """The best board's simulated values with the loading rate changed by a relative amount
-    (picklable for Dask)."""
+    """The best board's simulated values with the loading rate changed by a relative amount, a
+    mapped function (see ``necksim.calibration_model.evaluate``; picklable for Dask)."""
 
-    def __init__(self, model, board):
-        self.model = model
+    def __init__(self, board):
         self.board = board
 
-    def __call__(self, item):
-        return self.model.simulate(self.board, item[0])
+    def request(self, item):
+        return self.board, item[0]
+
+    def value(self, item, simulated):
+        return simulated
 
 
 def _model_noise(model, board, mapper, replicates, residuals, weight):
@@ -132,7 +134,7 @@ def _model_noise(model, board, mapper, replicates, residuals, weight):
     out on average, not as the search's luckiest evaluation of it."""
     if replicates < 1:
         return 0.0, None, 0.0
-    runs = mapper(_Replicate(model, board), [[k * PERTURBATION] for k in range(replicates + 1)],
+    runs = mapper(_Replicate(board), [[k * PERTURBATION] for k in range(replicates + 1)],
                   record=False)
     stacked = np.asarray([residuals(model.measured.y, simulated) for simulated in runs])
     variance = stacked.var(axis=0, ddof=1)

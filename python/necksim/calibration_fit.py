@@ -170,7 +170,7 @@ def calibrate(data, parameters, base=None, mode=None, objective=None, client=Non
         try:
             search = differential_evolution(
                 target, bounds, seed=seed, maxiter=maxiter, popsize=popsize, polish=False,
-                workers=mapper, updating="deferred", init="latinhypercube", tol=1e-3,
+                workers=lambda _, us: mapper(target, us), updating="deferred", init="latinhypercube", tol=1e-3,
                 integrality=integrality if any(integrality) else None)
             u_best = list(search.x)
             if polish:

@@ -17,7 +17,7 @@ What the sampler assumes:
 * **Moves** differential-evolution moves (emcee's DEMove 80 %, DESnookerMove 20 %): they need no
   gradient and no tuning, and mix faster than the stretch move in one to five dimensions.
 
-Every step evaluates all walkers' proposals as one batch of points on local threads or a Dask
+Every step evaluates all walkers' proposals as one batch of points on the study's pool or a Dask
 cluster (emcee's ``pool``, through the calibration's map). The same seed gives the same chain on
 either. The walkers start at the best ``walkers`` of ``START_DRAWS`` * walkers boards drawn
 uniformly over the priors (seeded): a walker started far out in a narrow posterior's tail is
@@ -56,14 +56,15 @@ def moves():
 
 
 class Pool:
-    """emcee's pool: each step's proposals mapped as one batch over the calibration's map (local
-    threads or a Dask client)."""
+    """emcee's pool: each step's proposals mapped as one batch of the log posterior (which emcee's
+    function only wraps) over the calibration's map (the study's pool or a Dask client)."""
 
-    def __init__(self, mapper):
+    def __init__(self, mapper, log_posterior):
         self.mapper = mapper
+        self.log_posterior = log_posterior
 
-    def map(self, function, items):
-        return self.mapper(function, items, record=False)
+    def map(self, _, items):
+        return self.mapper(self.log_posterior, items, record=False)
 
 
 def run_chain(log_posterior, start, log_prob, steps, seed, pool=None, on_step=None):
@@ -177,6 +178,19 @@ class LogPosterior:
             return -math.inf
         return self.from_misfit(u, self.objective(u[:len(self.bounds) - (self.noise is None)]))
 
+    # As a mapped function (necksim.calibration_model.evaluate) over an Objective.
+    def request(self, u):
+        u = [float(x) for x in u]
+        return self.objective.request(u[:len(self.bounds) - (self.noise is None)]) \
+            if self.inside(u) else None
+
+    def value(self, u, simulated):
+        if simulated is None:
+            return -math.inf
+        u = [float(x) for x in u]
+        k = len(self.bounds) - (self.noise is None)
+        return self.from_misfit(u, self.objective.value(u[:k], simulated))
+
 
 class Curve:
     """The simulated ordinates of a walker's board (picklable for Dask)."""
@@ -186,4 +200,10 @@ class Curve:
 
     def __call__(self, u):
         return self.objective.model.simulate(self.objective.board(u))
+
+    def request(self, u):
+        return self.objective.request(u)
+
+    def value(self, u, simulated):
+        return simulated
 

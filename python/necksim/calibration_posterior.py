@@ -144,7 +144,7 @@ def sample(problem, client=None, seed=0, walkers=32, steps=2000, resume=None, pr
             if shown is not None:
                 shown(done + step, steps)
         positions, log_probs, interrupted = run_chain(
-            log_posterior, start, start_lp, remaining, seed + done, Pool(mapper), on_step)
+            log_posterior, start, start_lp, remaining, seed + done, Pool(mapper, log_posterior), on_step)
         if previous is not None:
             positions = np.concatenate([previous[0], positions[1:]])
             log_probs = np.concatenate([previous[1], log_probs[1:]])

@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 
+#include "PyBoards.h"
 #include "PyProgram.h"
 #include "PyStudy.h"
 #include "PyStudyStream.h"
@@ -122,6 +123,7 @@ PYBIND11_MODULE(_necksim, module) {
       [](const std::string& name) { return std::string(NearestParameterName(name)); },
       "The value cell's name closest to `name`, as the batch interface suggests it.");
   python::AddStudyFunctions(module);
+  python::AddBoardFunctions(module);
   module.def("modes", &ModeNames, "(name, selector index) of every mode.");
   module.def("result_columns", &ResultColumnTable,
              "(name, type, unit) of every column of the results table of a sweep over "

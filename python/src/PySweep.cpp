@@ -2,11 +2,11 @@
 #include "PySweep.h"
 
 #include <algorithm>
-#include <chrono>
 #include <exception>
 #include <stdexcept>
 
 #include "PyProgram.h"
+#include "PySignalWatch.h"
 #include "Version.h"
 #include "study/CrossedDesign.h"
 #include "study/GridDesign.h"
@@ -38,21 +38,13 @@ std::shared_ptr<const TDesign> MakeGrid(
   }
 }
 
-// The calling thread's side: with the interpreter lock, Ctrl+C (the signal handlers) and the
-// progress callback. A Python exception from either is put back as the current error and stops
-// the pool; the sweep raises it once the threads have ended.
-class TPythonWatch final : public TPoolWatch {
+// The progress callback, called with the interpreter lock; a Python exception from it stops the
+// pool as Ctrl+C does.
+class TPythonWatch final : public TSignalWatch {
  public:
   // `count` points of `specimens` runs each: progress is reported in whole points.
   TPythonWatch(const py::object& progress, std::int64_t count, std::int64_t specimens)
       : Callback(progress), Count(count), Specimens(specimens) {}
-
-  TStopLevel StopRequest() override {
-    if (Raised) return TStopLevel::EndRunning;
-    py::gil_scoped_acquire acquire;
-    if (PyErr_CheckSignals() != 0) Raised = true;
-    return Raised ? TStopLevel::EndRunning : TStopLevel::None;
-  }
 
   void Progress(std::int64_t runs, std::int64_t) override {
     const std::int64_t done = runs / Specimens;
@@ -65,12 +57,6 @@ class TPythonWatch final : public TPoolWatch {
       Raised = true;
     }
   }
-
-  // How often the waiting caller runs the signal handlers when no point finishes meanwhile:
-  // Ctrl+C answers within this, plus the running presses' current cycle.
-  std::chrono::milliseconds PollInterval() const override { return std::chrono::milliseconds(20); }
-
-  bool Raised = false;  // a Python error is pending
 
  private:
   const py::object& Callback;
