@@ -23,6 +23,7 @@ from ._records import PressRecord, ProbeRecord, Record, RepeatRecord, RunRecord
 from . import plot  # noqa: E402  (matplotlib is imported only when a plot is drawn)
 from ._sweep import DEFAULT_PRESSES, MAX_POINTS, SweepPlan, results_frame, run, sweep
 from ._stream import StudyFile
+from ._cluster import SchedulerLost
 from ._design import DESIGN_ENGINE, design, statistics
 from .calibration import CalibrationResult, calibrate, relative_squares
 from . import sensitivity, verification
@@ -44,7 +45,8 @@ __doc__ += "\n".join("    " + line for line in describe_parameters().splitlines(
 
 __all__ = ["__version__", "CalibrationResult", "CHARTS", "DEFAULT_PRESSES", "MAX_POINTS", "MODES",
            "NeckRateWarning", "PARAMETERS", "PressRecord", "ProbeRecord", "Program", "Record",
-           "RepeatRecord", "RunRecord", "SERIES_COUNTS", "StudyFile", "SweepPlan", "cell_address",
+           "RepeatRecord", "RunRecord", "SERIES_COUNTS", "SchedulerLost", "StudyFile", "SweepPlan",
+           "cell_address",
            "describe_parameters", "mode_index", "nearest_name", "results_frame", "plot",
            "relative_squares", "run", "sweep", "typed_text", "calibrate", "DESIGN_ENGINE", "design",
            "sensitivity", "statistics", "verification"]

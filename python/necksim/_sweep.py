@@ -6,10 +6,10 @@ import inspect
 import math
 import os
 import re
-import uuid
 from collections.abc import Mapping
 
 from . import _necksim
+from ._cluster import SCHEDULER_TIMEOUT
 from ._stream import StudyOutput, call_text, frames, local_batches
 from ._program import _COMMANDS, PARAMETERS, Program, cell_address, mode_index, typed_text
 
@@ -240,47 +240,18 @@ def _jobs(jobs):
     return jobs
 
 
-def run_batch(plan, first, count):
-    """Points ``first`` .. ``first + count - 1`` of a plan as a row batch (picklable): a
-    cluster's task, on one thread of its worker."""
-    return plan.study().run_batch(first, count, 1)
+def _cluster(plan, client, batch_size, scheduler_timeout):
+    """The row batches of a study's points on a Dask cluster, as they finish (in any order; see
+    ``_cluster.batches_on``): the generator returned submits the tasks as it is iterated."""
+    from ._cluster import batches_on
 
-
-def _cluster(plan, client, batch_size):
-    """The row batches of a study's points on a Dask cluster, as they finish (in any order): the
-    tasks are submitted now, their results come from the generator returned."""
-    from dask.distributed import as_completed
-
-    if batch_size is None:
-        # A few batches per worker thread keep the cluster busy to the end, while a 10^5-point
-        # sweep makes hundreds of tasks, not 10^5.
-        threads = max(1, sum(client.nthreads().values()))
-        batch_size = max(1, min(1000, math.ceil(plan.points / (4 * threads))))
-    elif not isinstance(batch_size, int) or isinstance(batch_size, bool) or batch_size < 1:
-        raise ValueError(f"batch_size must be at least 1, not {batch_size!r}")
-    batches = [(start, min(batch_size, plan.points - start))
-               for start in range(0, plan.points, batch_size)]
-    tag = uuid.uuid4().hex[:12]
-    # The plan travels with every task (it is small: the grid's texts), so that a task Dask runs
-    # again after losing a worker needs nothing that worker held.
-    futures = [client.submit(run_batch, plan, first, count, pure=False,
-                             key=f"necksim-sweep-{plan.sweep_id}-{tag}-{i}")
-               for i, (first, count) in enumerate(batches)]
-
-    def completed():
-        try:
-            for future in as_completed(futures):
-                yield future.result()
-                future.release()
-        finally:
-            client.cancel(futures)
-
-    return completed()
+    return batches_on(plan, client, batch_size, scheduler_timeout)
 
 
 def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None, jobs=None,
           decimal_separator=".", batch_size=None, progress=None, design=None, vary=None,
-          seed=0, scramble=False, replicates=None, results=None, batches=None):
+          seed=0, scramble=False, replicates=None, results=None, batches=None,
+          scheduler_timeout=SCHEDULER_TIMEOUT):
     """Runs every point of ``grid`` in a fresh program and returns the results table, a pandas
     DataFrame with the columns and rows of ``necksim --sweep ... --results`` for the same grid
     (or, with ``results`` or ``batches``, streams it: see below).
@@ -306,8 +277,12 @@ def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None,
 
     Without ``client`` the points run on ``jobs`` local threads (default: the processors this
     process may use). With a ``dask.distributed.Client`` they run on its cluster in batches of
-    ``batch_size`` points (default: about four batches per worker thread, at most 1000 points);
-    a lost worker's batches are run again by Dask. The same grid gives the same table bit for bit
+    ``batch_size`` points (default: about 300 batches, at least min(16, points / (4 × worker
+    threads)) and at most 1000 points each), the points of eight batches interleaved so that long
+    and short points mix; a lost worker's batches are run again by Dask (each counted once), a
+    worker that joins takes batches too, and a scheduler that is lost or does not answer within
+    ``scheduler_timeout`` seconds ends the sweep with ``SchedulerLost`` (a ConnectionError), the
+    results file keeping the rows so far. The same grid gives the same table bit for bit
     whatever runs it. Ctrl+C stops a local sweep: running presses end at their cycle, and
     KeyboardInterrupt is raised.
 
@@ -349,7 +324,7 @@ def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None,
                          progress_each_point=client is None)
     try:
         source = (local_batches(plan, jobs) if client is None
-                  else _cluster(plan, client, batch_size))
+                  else _cluster(plan, client, batch_size, scheduler_timeout))
     except BaseException:
         output.close()
         raise
