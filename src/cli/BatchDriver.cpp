@@ -34,6 +34,7 @@
 #include "simulation/Commands.h"
 #include "simulation/Program.h"
 #include "study/Action.h"
+#include "study/PartialResults.h"
 #include "study/PointScript.h"
 
 namespace necksim {
@@ -178,12 +179,12 @@ int RunSweepJob(TBatchOptions& options, std::ostream& err) {
     CheckOutputFileOrThrow(plan.ResultsPath);
     if (HasMetadataSidecar(plan.ResultsPath))
       CheckOutputFileOrThrow(ResultsMetadataPath(plan.ResultsPath));
+    if (TPartialResults::KeepsPartial(plan.ResultsPath)) {
+      CheckOutputFileOrThrow(TPartialResults::PartialPath(plan.ResultsPath));
+      CheckOutputFileOrThrow(TPartialResults::IdentityPath(plan.ResultsPath));
+    }
     if (plan.PointDirectory) CheckOutputDirectoryOrThrow(*plan.PointDirectory, {});
     CheckBatchOutputs(options, false);
-    // Only now that every check passed: the sweep writes into its point directory as it goes.
-    if (plan.PointDirectory)
-      if (const int error = CreateOutputDirectory(*plan.PointDirectory); error != 0)
-        throw std::invalid_argument(CannotWrite(*plan.PointDirectory, error));
   } catch (const std::invalid_argument& error) {
     return UsageError(err, error);
   } catch (const TFileError& error) {

@@ -126,7 +126,8 @@ std::int64_t ParseReplicates(const std::string& value) {
 bool IsSweep(const TBatchOptions& options) {
   return !options.Sweeps.empty() || options.ResultsPath || options.PointDirectory ||
          options.PointOutputs || options.Jobs || options.Shard || options.Design ||
-         !options.Varied.empty() || options.Seed || options.Scramble || options.Replicates;
+         !options.Varied.empty() || options.Seed || options.Scramble || options.Replicates ||
+         options.Resume;
 }
 
 namespace {
@@ -239,6 +240,7 @@ const std::vector<TOptionRule>& OptionRules() {
       {"--scramble", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Scramble = true; }},
       {"--replicates", TTakes::Value,
        [](TBatchOptions& o, std::string v) { o.Replicates = ParseReplicates(v); }},
+      {"--resume", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Resume = true; }},
       {"--summary", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Summary = true; }},
       {"--help", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Help = true; }},
       {"-h", TTakes::Nothing, [](TBatchOptions& o, std::string) { o.Help = true; }},

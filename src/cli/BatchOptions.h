@@ -44,6 +44,8 @@ struct TBatchOptions {
   std::optional<std::uint64_t> Seed;
   bool Scramble = false;
   std::optional<std::int64_t> Replicates;
+  // --resume: the study goes on from the complete runs of FILE.partial (study/PartialResults.h).
+  bool Resume = false;
   bool Summary = false;
   bool Help = false;
   bool Version = false;

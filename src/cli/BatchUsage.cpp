@@ -59,7 +59,10 @@ starts with its defaults, the options are applied in the order given, then the o
                           necksim --sweep 'Heterogeneity=20;46' --sweep 'LoadingRate=0.5:1.5:3' --press heterogeneity --press curve --press execute --results table.csv
   --results FILE        the sweep's table: FILE.csv (RFC 4180) or FILE.jsonl (JSON Lines), one row
                         per repeat of each point's last Execute press, in grid order, described
-                        by FILE-metadata.json beside it; without --sweep, the single run's table
+                        by FILE-metadata.json beside it; without --sweep, the single run's table.
+                        As the rows come they go to FILE.partial (the table so far, synced every
+                        5 s) with FILE.partial.json (the study it belongs to); FILE is put in
+                        place when the study is complete, and the two then go
                           necksim --press heterogeneity --press curve --press execute --results one.csv
                           necksim --mode rate --set RepeatCount=2 --sweep 'Heterogeneity=0:60:4' --press profile --press curve --press execute --results table.jsonl
   --jobs N              run N points at a time (default: the processors this process may use)
@@ -67,6 +70,13 @@ starts with its defaults, the options are applied in the order given, then the o
   --shard I/K           run only the grid points whose index is I modulo K (0 <= I < K), for job
                         arrays; join the tables with --merge-results
                           necksim --shard 1/4 --sweep 'Heterogeneity=0:70:8' --press profile --press curve --press execute --results part-1.csv
+  --resume              go on with a study that was stopped (Ctrl+C, a signal, a lost machine):
+                        the complete rows of FILE.partial are kept, only the missing points run,
+                        and FILE ends byte for byte as an uninterrupted run's. Give the same
+                        options; a FILE.partial of another study (SweepId, shard, replicates or
+                        columns differ) is refused, exit 2. Without FILE.partial the study starts
+                        from its first point
+                          necksim --sweep 'Heterogeneity=20;46' --press profile --press curve --press execute --results table.csv --resume
   --point-dir DIR       also write each point's whole state as DIR/point-0000123.json
                           necksim --sweep 'Heterogeneity=20;46' --press profile --press curve --press execute --results table.csv --point-dir points
   --point-outputs LIST  what --point-dir writes: json, csv (the charts under DIR/point-0000123/) or
@@ -123,6 +133,8 @@ put in place all together or not at all. A press that ends with an error, and ea
 cannot be written, print one line on standard error. Ctrl+C (SIGINT) ends the running press at
 the end of its cycle and still writes the outputs of what ran (a Ctrl+C while they are written
 abandons them, keeping the previous files); SIGTERM removes the temporaries and ends at once.
+A study's FILE.partial stays after Ctrl+C, SIGTERM, SIGKILL or a lost machine (which loses at
+most its last 5 s of rows); --resume goes on from it.
 
 Exit status:
   0    every pressed command ended normally and every output was written

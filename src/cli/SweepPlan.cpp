@@ -35,6 +35,11 @@ std::vector<TResultColumn> TSweepPlan::Columns() const {
   return Replicates > 0 ? WithSpecimenColumn(std::move(columns)) : columns;
 }
 
+TStudyIdentity TSweepPlan::Identity() const {
+  return MakeStudyIdentity(*Design, Script, SweepId, NECKSIM_VERSION, Shard, Replicates, Format,
+                           Columns());
+}
+
 TSweepPlan MakeSweepPlan(const TBatchOptions& options, char separator, int processors) {
   // --results without --sweep or --design is a study of one point: the single run, as a
   // results table (with --replicates, on K specimens).
@@ -110,6 +115,7 @@ TSweepPlan MakeSweepPlan(const TBatchOptions& options, char separator, int proce
   }
   plan.SweepId = MakeStudyId(*plan.Design, plan.Script, NECKSIM_VERSION);
   plan.Arguments = options.Arguments;
+  plan.Resume = options.Resume;
   if (options.Replicates) {
     // Checked here, before anything runs; each run makes its own specimen's script.
     SpecimenScript(plan.Script, 1);

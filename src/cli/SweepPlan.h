@@ -13,6 +13,7 @@
 #include "io/ResultsTable.h"
 #include "study/Design.h"
 #include "study/PointScript.h"
+#include "study/StudyIdentity.h"
 
 namespace necksim {
 
@@ -31,12 +32,15 @@ struct TSweepPlan {
   // --replicates K: each point runs on specimens 1 .. K, and the table has a specimen column;
   // 0 without the option.
   std::int64_t Replicates = 0;
+  bool Resume = false;  // --resume: from the complete runs of FILE.partial
 
   // The points this run computes (those with index = Shard.Index mod Shard.Count).
   std::int64_t ShardPoints() const { return Shard.Points(Design->PointCount()); }
   // The runs: each point once per specimen.
   std::int64_t ShardRuns() const { return ShardPoints() * std::max<std::int64_t>(Replicates, 1); }
   std::vector<TResultColumn> Columns() const;
+  // What FILE.partial must match to be resumed.
+  TStudyIdentity Identity() const;
 };
 
 // `options` with every load's file read; `separator` is the board's decimal separator

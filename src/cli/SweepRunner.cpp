@@ -11,12 +11,13 @@
 #include "cli/BatchOutputs.h"
 #include "cli/ExitStatus.h"
 #include "cli/ProgressLine.h"
-#include "cli/ResultsFile.h"
 #include "cli/SweepMetadata.h"
 #include "cli/SweepSignals.h"
 #include "io/OutputPath.h"
 #include "io/StateWriter.h"
+#include "io/TerminalText.h"
 #include "study/OrderedPool.h"
+#include "study/PartialResults.h"
 #include "study/ResultsWriter.h"
 #include "study/Specimens.h"
 
@@ -76,10 +77,13 @@ TPointOutcome RunPoint(const TSweepPlan& plan, std::int64_t point, std::int64_t 
 }
 
 // SIGINT as the pool's stop request (the first lets the running points finish, the second ends
-// them), and the points done of total with the rate and the time left on the progress line.
+// them), and on the progress line the points done of total (those kept by a resume included), the
+// failed ones, the rate and the time left.
 class TSweepWatch final : public TPoolWatch {
  public:
-  TSweepWatch(std::ostream& err, const char* unit) : Err(err), Unit(unit) {}
+  // `kept` of the `total` items were done before this run; `failed` counts the failed ones.
+  TSweepWatch(std::ostream& err, const char* unit, std::int64_t kept, const std::int64_t& failed)
+      : Err(err), Unit(unit), Kept(kept), Failed(failed) {}
 
   TStopLevel StopRequest() override {
     const int count = TSweepInterrupts::Count();
@@ -89,18 +93,21 @@ class TSweepWatch final : public TPoolWatch {
                         : TStopLevel::None;
   }
 
+  // `done` of `total` are this run's (the pool's) counts.
   void Progress(std::int64_t done, std::int64_t total) override {
     if (!Line.Due()) return;
     const double elapsed =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
     const double rate = elapsed > 0 ? static_cast<double>(done) / elapsed : 0;
-    char text[200];
+    char text[240];
+    const auto all = static_cast<long long>(Kept + total);
     if (done > 0)
-      std::snprintf(text, sizeof text, "sweep, %lld of %lld %s, %.3g %s/s, %s left",
-                    static_cast<long long>(done), static_cast<long long>(total), Unit, rate, Unit,
-                    DurationText(static_cast<double>(total - done) / rate).c_str());
+      std::snprintf(text, sizeof text, "sweep, %lld of %lld %s, %lld failed, %.3g %s/s, %s left",
+                    static_cast<long long>(Kept + done), all, Unit, static_cast<long long>(Failed),
+                    rate, Unit, DurationText(static_cast<double>(total - done) / rate).c_str());
     else
-      std::snprintf(text, sizeof text, "sweep, 0 of %lld %s", static_cast<long long>(total), Unit);
+      std::snprintf(text, sizeof text, "sweep, %lld of %lld %s, %lld failed",
+                    static_cast<long long>(Kept), all, Unit, static_cast<long long>(Failed));
     Line.Show(text);
   }
 
@@ -116,6 +123,8 @@ class TSweepWatch final : public TPoolWatch {
  private:
   std::ostream& Err;
   const char* Unit;  // "points", or "runs" with replicates
+  const std::int64_t Kept;
+  const std::int64_t& Failed;
   TProgressLine Line;
   std::chrono::steady_clock::time_point Start = std::chrono::steady_clock::now();
 };
@@ -138,6 +147,28 @@ std::string FatalText(std::int64_t point, const std::exception_ptr& fatal) {
     return "point " + std::to_string(point) + ": an unknown failure";
   }
 }
+
+// What FILE.partial held, when the user should know.
+void TellOpened(const TPartialResults& results, const TSweepPlan& plan, const char* unit,
+                std::ostream& err) {
+  const std::string partial = TPartialResults::PartialPath(plan.ResultsPath);
+  switch (results.Opened()) {
+    case TPartialResults::TOpened::New:
+      break;
+    case TPartialResults::TOpened::ReplacedEarlier:
+      err << "necksim: " << QuoteText(partial)
+          << " of an earlier run is replaced (--resume would have gone on from its rows)\n";
+      break;
+    case TPartialResults::TOpened::NothingToResume:
+      err << "necksim: --resume: no " << QuoteText(partial)
+          << " to go on from; the study starts from its first point\n";
+      break;
+    case TPartialResults::TOpened::Resumed:
+      err << "necksim: --resume: " << results.Kept() << " of " << results.Total() << " " << unit
+          << " kept from " << QuoteText(partial) << ", " << results.KeptFailed() << " failed\n";
+      break;
+  }
+}
 }  // namespace
 
 int RunSweep(const TSweepPlan& plan, std::ostream& err) {
@@ -146,42 +177,54 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   const std::int64_t total = plan.ShardRuns();
   const std::int64_t specimens = std::max<std::int64_t>(plan.Replicates, 1);
   const char* unit = plan.Replicates > 0 ? "runs" : "points";
-  TResultsFile results(plan.ResultsPath);
-  if (!results.Good()) {
-    err << "necksim: " << CannotWrite(plan.ResultsPath, results.Error()) << '\n';
+  TPartialResults results(plan.ResultsPath, plan.Identity());
+  try {
+    results.Prepare(plan.Resume ? TPartialResults::TStart::Resume : TPartialResults::TStart::Fresh);
+    // Only now that every check passed: the sweep writes into its point directory as it goes.
+    if (plan.PointDirectory)
+      if (const int error = CreateOutputDirectory(*plan.PointDirectory); error != 0)
+        throw std::invalid_argument(CannotWrite(*plan.PointDirectory, error));
+  } catch (const std::invalid_argument& error) {
+    err << "necksim: " << EscapeControls(error.what());
+    if (dynamic_cast<const TPartialMismatch*>(&error))
+      err << " (without --resume the study starts afresh and replaces it)";
+    err << '\n';
+    return ExitUsageError;
+  }
+  if (!results.Open()) {
+    err << "necksim: " << CannotWrite(results.ProblemPath(), results.Error()) << '\n';
     return ExitStatus({.OutputFailed = true});
   }
-  const std::unique_ptr<TResultsWriter> writer =
-      MakeResultsWriter(plan.Format, plan.Columns(), results.Stream());
-  writer->Header();
+  TellOpened(results, plan, unit, err);
 
   TSweepInterrupts interrupts;
-  TSweepWatch watch(err, unit);
   TSweepTally tally;
-  std::int64_t written = 0;
+  tally.Failed = results.KeptFailed();
+  const std::int64_t first = results.Done();  // the runs kept by a resume come first
+  TSweepWatch watch(err, unit, first, tally.Failed);
   const auto take = [&](std::int64_t k, TPointOutcome&& outcome) {
     if (outcome.Interrupted || outcome.Fatal) {
       // An interrupted point is not finished; nothing after it is written, to keep the order.
-      if (outcome.Fatal) tally.Fatal = FatalText(plan.Shard.Point(k / specimens), outcome.Fatal);
+      if (outcome.Fatal)
+        tally.Fatal = FatalText(plan.Shard.Point((first + k) / specimens), outcome.Fatal);
       tally.Interrupted = tally.Interrupted || outcome.Interrupted;
       return false;
     }
-    for (const TResultRow& row : outcome.Rows) writer->Row(row);
-    results.Stream().flush();
-    ++written;
+    const bool appended = results.Append(outcome.Rows);
     if (outcome.Failed) ++tally.Failed;
     if (!outcome.Problem.empty() && tally.OutputProblem.empty())
       tally.OutputProblem = outcome.Problem;
-    if (!results.Good()) tally.OutputProblem = CannotWrite(plan.ResultsPath, results.Error());
-    tally.OutputFailed = !results.Good() || !outcome.Problem.empty();
+    if (!appended) tally.OutputProblem = CannotWrite(results.ProblemPath(), results.Error());
+    tally.OutputFailed = !appended || !outcome.Problem.empty();
     return !tally.OutputFailed;
   };
   try {
     RunOrderedPool(
-        total, plan.Jobs,
-        [&plan, specimens](std::int64_t k, const std::atomic<bool>& stop) {
-          return RunPoint(plan, plan.Shard.Point(k / specimens),
-                          plan.Replicates > 0 ? k % specimens + 1 : 0, stop);
+        total - first, plan.Jobs,
+        [&plan, specimens, first](std::int64_t k, const std::atomic<bool>& stop) {
+          const std::int64_t run = first + k;
+          return RunPoint(plan, plan.Shard.Point(run / specimens),
+                          plan.Replicates > 0 ? run % specimens + 1 : 0, stop);
         },
         take, watch);
   } catch (const std::system_error& error) {
@@ -192,15 +235,12 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
   watch.Erase();
   tally.Interrupted = tally.Interrupted || watch.Interrupted;
 
+  const std::int64_t written = results.Done();
   const bool complete = written == total;
-  // A table whose writing failed is abandoned as it is (the writer's stream is closed).
-  if (results.Good()) {
-    if (!complete) writer->Incomplete(written, total);
-    writer->Finish();
-  }
-  if (!results.Publish() && !tally.OutputFailed) {
+  // A table whose writing failed is abandoned as it is (FILE.partial keeps what was written).
+  if (!results.Finish() && !tally.OutputFailed) {
     tally.OutputFailed = true;
-    tally.OutputProblem = CannotWrite(plan.ResultsPath, results.Error());
+    tally.OutputProblem = CannotWrite(results.ProblemPath(), results.Error());
   }
   // The sidecar describes the table as written (an incomplete one too).
   if (!tally.OutputFailed && HasMetadataSidecar(plan.ResultsPath))
@@ -217,6 +257,9 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
       << ": " << written << " of " << total << " " << unit << ", " << tally.Failed << " failed";
   if (tally.Failed > 0) err << " (see the Error column of " << plan.ResultsPath << ")";
   err << '\n';
+  if (!complete && TPartialResults::KeepsPartial(plan.ResultsPath))
+    err << "necksim: " << QuoteText(TPartialResults::PartialPath(plan.ResultsPath))
+        << " keeps them: the same command with --resume goes on from there\n";
 
   return ExitStatus({.Interrupted = tally.Interrupted,
                      .OutputFailed = tally.OutputFailed,

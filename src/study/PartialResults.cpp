@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 #include "io/FdStream.h"
+#include "io/OutputPath.h"
 #include "study/PartialScan.h"
 #include "study/ResultsWriter.h"
 
@@ -80,46 +80,55 @@ bool TPartialResults::Fail(const std::string& path, int error) {
 }
 
 bool TPartialResults::Open(TStart start) {
+  Prepare(start);
+  return Open();
+}
+
+void TPartialResults::Prepare(TStart start) {
+  Prepared = true;
   Direct = !KeepsPartial(Table);
   if (Direct && start == TStart::Resume)
     throw TPartialMismatch("'" + Table +
                            "' is not a regular file: a study written to it cannot be resumed");
-  // A resume's checks come before anything is created or changed.
-  std::optional<TPartialScan> scan;
-  if (!Direct && start == TStart::Resume) {
-    const bool partial = Exists(Partial), identity = Exists(IdentityFile);
-    if (partial && !identity)
-      throw TPartialMismatch("'" + Partial + "' has no '" + IdentityFile +
-                             "' beside it, which would say what study it belongs to");
-    if (partial) {
-      std::ifstream identityIn(IdentityFile, std::ios::binary);
-      TStudyIdentity kept;
-      try {
-        if (!identityIn) throw std::invalid_argument("cannot be read");
-        kept = ReadStudyIdentity(identityIn);
-      } catch (const std::invalid_argument& error) {
-        throw TPartialMismatch("'" + IdentityFile + "' " + error.what());
-      }
-      if (const std::string difference = StudyDifference(kept, Identity); !difference.empty())
-        throw TPartialMismatch("'" + Partial + "' belongs to another study: " + difference);
-      std::ifstream in(Partial, std::ios::binary);
-      if (!in) throw TPartialMismatch("'" + Partial + "' cannot be read");
-      try {
-        scan = ScanPartialTable(in, Identity);
-      } catch (const TPartialMismatch& error) {
-        throw TPartialMismatch("'" + Partial + "': " + error.what());
-      }
-      if (in.bad()) throw TPartialMismatch("'" + Partial + "' could not be read to its end");
-    }
-    How = partial ? TOpened::Resumed : TOpened::NothingToResume;
+  if (Direct || start == TStart::Fresh) return;
+  const bool partial = Exists(Partial), identity = Exists(IdentityFile);
+  How = partial ? TOpened::Resumed : TOpened::NothingToResume;
+  if (!partial) return;
+  if (!identity)
+    throw TPartialMismatch("'" + Partial + "' has no '" + IdentityFile +
+                           "' beside it, which would say what study it belongs to");
+  std::ifstream identityIn(IdentityFile, std::ios::binary);
+  TStudyIdentity kept;
+  try {
+    if (!identityIn) throw std::invalid_argument("cannot be read");
+    kept = ReadStudyIdentity(identityIn);
+  } catch (const std::invalid_argument& error) {
+    throw TPartialMismatch("'" + IdentityFile + "' " + error.what());
+  }
+  if (const std::string difference = StudyDifference(kept, Identity); !difference.empty())
+    throw TPartialMismatch("'" + Partial + "' belongs to another study: " + difference);
+  std::ifstream in(Partial, std::ios::binary);
+  if (!in) throw TPartialMismatch("'" + Partial + "' cannot be read");
+  try {
+    Scan = std::make_unique<TPartialScan>(ScanPartialTable(in, Identity));
+  } catch (const TPartialMismatch& error) {
+    throw TPartialMismatch("'" + Partial + "': " + error.what());
+  }
+  if (in.bad()) throw TPartialMismatch("'" + Partial + "' could not be read to its end");
+}
+
+bool TPartialResults::Open() {
+  if (!Prepared) Prepare(TStart::Fresh);
+  if (!Direct) {
+    // FILE's temporary is made only at the end, so that a killed study leaves none behind.
+    if (const int error = CheckOutputFile(Table); error != 0) return Fail(Table, error);
+    return Scan ? TakeUp(*Scan) : StartFresh();
   }
   if (!File.Open()) return Fail(Table, File.Error());
-  if (Direct) {
-    Writer = MakeResultsWriter(Identity.Format, Identity.Columns, File.Stream());
-    Writer->Header();
-    return File.Stream().flush() ? true : Fail(Table, FlushStream(File.Stream()));
-  }
-  return scan ? TakeUp(*scan) : StartFresh();
+  Writer = MakeResultsWriter(Identity.Format, Identity.Columns, File.Stream());
+  Writer->Header();
+  const int error = FlushStream(File.Stream());
+  return error == 0 || Fail(Table, error);
 }
 
 bool TPartialResults::StartFresh() {
@@ -200,7 +209,9 @@ bool TPartialResults::Finish() {
     return File.Commit() || Fail(Table, File.Error());
   }
   if (const int error = FlushStream(*Out); error != 0) return Fail(Partial, error);
-  if (!Sync(true) || !CopyPartial(File.Stream())) return false;
+  if (!Sync(true)) return false;
+  if (!File.Open()) return Fail(Table, File.Error());
+  if (!CopyPartial(File.Stream())) return false;
   if (!complete)
     MakeResultsWriter(Identity.Format, Identity.Columns, File.Stream())
         ->Incomplete(DoneRuns, Total());

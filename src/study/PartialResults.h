@@ -64,10 +64,14 @@ class TPartialResults {
     Fresh,   // from the first run; an earlier partial table is replaced
     Resume,  // from the run after the kept ones; from the first run when there is none
   };
-  // Opens FILE's atomic writer and starts the partial table. Resume throws TPartialMismatch
-  // (before anything is changed) for another study's partial table. False on a file error:
-  // Error() and ProblemPath().
+  // Checks that FILE can be written and starts the partial table (a device: opens it). Resume
+  // throws TPartialMismatch (before anything is changed) for another study's partial table. False
+  // on a file error: Error() and ProblemPath().
   bool Open(TStart start);
+  // Open in two steps, for a face that makes other outputs in between: Prepare reads and checks
+  // (it throws TPartialMismatch as Open does, creates and changes nothing), Open() then starts.
+  void Prepare(TStart start);
+  bool Open();
 
   enum class TOpened {
     New,              // a new partial table (or FILE written directly)
@@ -107,6 +111,8 @@ class TPartialResults {
   std::unique_ptr<TResultsWriter> Writer;
   std::chrono::steady_clock::time_point LastSync;
   TOpened How = TOpened::New;
+  bool Prepared = false;
+  std::unique_ptr<TPartialScan> Scan;  // Prepare's reading of a partial table to resume
   std::int64_t KeptRuns = 0, KeptFailedRuns = 0, DoneRuns = 0;
   bool Finished = false;
   int ErrorNumber = 0;

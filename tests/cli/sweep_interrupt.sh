@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A sweep and SIGINT: the first stops after the running points, the second interrupts them; the
 # table keeps the finished rows in grid order and ends "# incomplete: k of n"; exit status 130.
-# On a terminal the sweep shows a progress line (points done of total, rate, time left).
+# On a terminal the sweep shows a progress line (points done of total, failed, rate, time left).
 set -euo pipefail
 necksim=$(realpath "$1")
 work=$(mktemp -d)
@@ -67,7 +67,7 @@ quick=(--set 3,7=20000 --set 1,7=100 --set 2,7=1e9 --press heterogeneity --press
 shown=$(script -qec "$(printf '%q ' "$necksim" "${quick[@]}" --results p.csv)" /dev/null |
         od -An -c | tr -s ' \n' ' ')
 case "$shown" in
-  *'n e c k s i m : s w e e p , '*' o f 4 0 p o i n t s , '*' p o i n t s / s , '*' l e f t'*) ;;
+  *'n e c k s i m : s w e e p , '*' o f 4 0 p o i n t s , 0 f a i l e d , '*' p o i n t s / s , '*' l e f t'*) ;;
   *) echo "no progress line: $shown" >&2; exit 1 ;;
 esac
 case "$shown" in
