@@ -157,7 +157,7 @@ void TellOpened(const TPartialResults& results, const TSweepPlan& plan, const ch
       break;
     case TPartialResults::TOpened::ReplacedEarlier:
       err << "necksim: " << QuoteText(partial)
-          << " of an earlier run is replaced (--resume would have gone on from its rows)\n";
+          << " of an earlier run is replaced (--resume keeps the rows of the same study's)\n";
       break;
     case TPartialResults::TOpened::NothingToResume:
       err << "necksim: --resume: no " << QuoteText(partial)

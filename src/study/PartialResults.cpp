@@ -140,14 +140,14 @@ bool TPartialResults::StartFresh() {
     WriteStudyIdentity(Identity, fs::path(Table).filename().string(), out);
   });
   if (written != 0) return Fail(IdentityFile, written);
-  if (const int error = SyncPath(IdentityFile, false); error != 0) return Fail(IdentityFile, error);
   Fd = ::open(Partial.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
   if (Fd < 0) return Fail(Partial, errno);
   Out = std::make_unique<TFdOStream>(Fd);
   Writer = MakeResultsWriter(Identity.Format, Identity.Columns, *Out);
   Writer->Header();
   if (const int error = FlushStream(*Out); error != 0) return Fail(Partial, error);
-  return Sync(true);
+  LastSync = std::chrono::steady_clock::now();
+  return true;
 }
 
 bool TPartialResults::TakeUp(const TPartialScan& scan) {
@@ -163,18 +163,25 @@ bool TPartialResults::TakeUp(const TPartialScan& scan) {
   }
   KeptRuns = DoneRuns = scan.Runs;
   KeptFailedRuns = scan.FailedRuns;
-  return Sync(true);
+  LastSync = std::chrono::steady_clock::now();
+  return true;
 }
 
-bool TPartialResults::Sync(bool now) {
-  const auto time = std::chrono::steady_clock::now();
-  if (!now && time - LastSync < PartialSyncInterval) return true;
+bool TPartialResults::SyncDue() const {
+  return std::chrono::steady_clock::now() - LastSync >= PartialSyncInterval;
+}
+
+bool TPartialResults::Sync() {
   if (::fdatasync(Fd) != 0) return Fail(Partial, errno);
-  // Once: the names of the two files (the table's directory entry is the atomic writer's).
-  if (LastSync == std::chrono::steady_clock::time_point{})
+  // The first time also the identity and the names of both files.
+  if (!Synced) {
+    if (const int error = SyncPath(IdentityFile, false); error != 0)
+      return Fail(IdentityFile, error);
     if (const int error = SyncPath(DirectoryOf(Partial), true); error != 0)
       return Fail(DirectoryOf(Partial), error);
-  LastSync = time;
+    Synced = true;
+  }
+  LastSync = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -184,7 +191,7 @@ bool TPartialResults::Append(const std::vector<TResultRow>& rows) {
   for (const TResultRow& row : rows) Writer->Row(row);
   if (const int error = FlushStream(out); error != 0) return Fail(Direct ? Table : Partial, error);
   ++DoneRuns;
-  return Direct || Sync(false);
+  return Direct || !SyncDue() || Sync();
 }
 
 bool TPartialResults::CopyPartial(std::ostream& out) {
@@ -209,7 +216,10 @@ bool TPartialResults::Finish() {
     return File.Commit() || Fail(Table, File.Error());
   }
   if (const int error = FlushStream(*Out); error != 0) return Fail(Partial, error);
-  if (!Sync(true)) return false;
+  // As after a run: what the last interval wrote is synced, the partial table when it stays, the
+  // table that replaces it when the study is complete.
+  const bool due = SyncDue();
+  if (!complete && due && !Sync()) return false;
   if (!File.Open()) return Fail(Table, File.Error());
   if (!CopyPartial(File.Stream())) return false;
   if (!complete)
@@ -217,11 +227,11 @@ bool TPartialResults::Finish() {
         ->Incomplete(DoneRuns, Total());
   if (!File.Commit()) return Fail(Table, File.Error());
   if (!complete) return true;
-  // The table is durable before the rows' only other copy goes.
   std::string target;
-  if (ResolveDestination(Table, target) == 0) {
-    SyncPath(target, false);
-    SyncPath(DirectoryOf(target), true);
+  if (due && ResolveDestination(Table, target) == 0) {
+    if (const int error = SyncPath(target, false); error != 0) return Fail(target, error);
+    if (const int error = SyncPath(DirectoryOf(target), true); error != 0)
+      return Fail(DirectoryOf(target), error);
   }
   Writer.reset();
   Out.reset();

@@ -5,11 +5,14 @@
 //
 // Two files beside FILE, named after it:
 // - FILE.partial: the table so far, byte for byte the beginning of what FILE gets (header and
-//   rows), each run's rows written (write(2)) as they are appended and fdatasync'ed at most every
-//   PartialSyncInterval. A process killed by any signal loses nothing appended; a machine that
-//   is lost loses at most the rows of the last interval. Nothing removes it but a complete study.
-// - FILE.partial.json: the study it belongs to (study/StudyIdentity.h), written and synced before
-//   the first row.
+//   rows), each run's rows written (write(2)) as they are appended: a process killed by any
+//   signal loses nothing appended. Nothing removes it but a complete study.
+// - FILE.partial.json: the study it belongs to (study/StudyIdentity.h), written before the first
+//   row.
+// Syncs: once PartialSyncInterval has passed since the last sync (or the start), the next append
+// or Finish fdatasyncs the partial table (the first time with its identity and their directory),
+// or at the Finish of a complete study the published FILE and its directory instead. A lost
+// machine loses at most the rows of the last interval; a study shorter than that syncs nothing.
 // FILE is put in place through the atomic writer (io/AtomicFile.h: symlinks followed, permission
 // bits kept) from the partial table: when the study is complete, after which both files go, or
 // earlier with the "incomplete" line (a stop request), the partial files then staying.
@@ -100,7 +103,8 @@ class TPartialResults {
   bool Fail(const std::string& path, int error);
   bool StartFresh();
   bool TakeUp(const TPartialScan& scan);
-  bool Sync(bool now);
+  bool SyncDue() const;
+  bool Sync();
   bool CopyPartial(std::ostream& out);
   std::string Table, Partial, IdentityFile;
   TStudyIdentity Identity;
@@ -112,6 +116,7 @@ class TPartialResults {
   std::chrono::steady_clock::time_point LastSync;
   TOpened How = TOpened::New;
   bool Prepared = false;
+  bool Synced = false;                 // the identity and the directory were synced
   std::unique_ptr<TPartialScan> Scan;  // Prepare's reading of a partial table to resume
   std::int64_t KeptRuns = 0, KeptFailedRuns = 0, DoneRuns = 0;
   bool Finished = false;
