@@ -143,7 +143,7 @@ def _result(future, scheduler):
                 raise scheduler.lost("was lost") from None
 
 
-def batches_on(plan, client, batch_size=None, scheduler_timeout=SCHEDULER_TIMEOUT):
+def batches_on(plan, client, batch_size=None, scheduler_timeout=SCHEDULER_TIMEOUT, first=0):
     """Runs a study's points on ``client``'s cluster: a generator of their row batches as the
     tasks finish, in any order, each batch's rows once whatever Dask ran twice (the order is
     the caller's to restore, keyed by each row batch's first run). The tasks are submitted as it
@@ -151,7 +151,8 @@ def batches_on(plan, client, batch_size=None, scheduler_timeout=SCHEDULER_TIMEOU
     complete. Raises SchedulerLost when the connection to the scheduler breaks, or when, asked
     after _PROBE_INTERVAL seconds without a finished batch, it does not answer within
     ``scheduler_timeout`` seconds: no more than scheduler_timeout + 6 s after the last sign of
-    life. Bad arguments raise ValueError here, before anything runs."""
+    life. Bad arguments raise ValueError here, before anything runs. ``first``: the point to
+    begin at (a resumed study's; the points before it are not run)."""
     if not isinstance(scheduler_timeout, (int, float)) or isinstance(scheduler_timeout, bool) \
             or not 0 < scheduler_timeout < math.inf:
         raise ValueError(f"scheduler_timeout is a positive number of seconds, not "
@@ -159,14 +160,16 @@ def batches_on(plan, client, batch_size=None, scheduler_timeout=SCHEDULER_TIMEOU
     if batch_size is not None and (not isinstance(batch_size, int)
                                    or isinstance(batch_size, bool) or batch_size < 1):
         raise ValueError(f"batch_size must be at least 1, not {batch_size!r}")
-    return _batches_on(plan, client, batch_size, _Scheduler(client, scheduler_timeout,
-                                                             plan.points))
+    scheduler = _Scheduler(client, scheduler_timeout, plan.points)
+    scheduler.done = first
+    return _batches_on(plan, client, batch_size, scheduler, first)
 
 
-def _batches_on(plan, client, batch_size, scheduler):
+def _batches_on(plan, client, batch_size, scheduler, first):
     if batch_size is None:
-        batch_size = default_batch_size(plan.points, scheduler.threads())
-    plan_batches = batches(plan.points, batch_size)
+        batch_size = default_batch_size(plan.points - first, scheduler.threads())
+    plan_batches = [(window, tuple((start + first, count) for start, count in pieces))
+                    for window, pieces in batches(plan.points - first, batch_size)]
     specimens = plan.study().runs // plan.points
     window_batches = {}
     for window, _pieces in plan_batches:

@@ -14,8 +14,10 @@ from . import _necksim
 #: What ``sweep(..., results=FILE)`` returns: the table's path, its metadata sidecar's path (None
 #: for a device such as /dev/stdout), the points and runs written (runs: the points times the
 #: specimens of replicates), the runs of which a press ended with an error (their Error column
-#: says which), and the study's SweepId.
-StudyFile = collections.namedtuple("StudyFile", "path metadata points runs failed sweep_id")
+#: says which), the runs taken up from a partial table by ``resume=True`` (0 for a study run
+#: whole), and the study's SweepId.
+StudyFile = collections.namedtuple("StudyFile",
+                                   "path metadata points runs failed resumed sweep_id")
 
 # Runs that may wait between the local pool and the loop that writes them: with the pool's own
 # reorder buffer, what a study holds in memory at most (a run's rows are a few kB).
@@ -96,13 +98,17 @@ class StudyOutput:
     wait keyed by their first run until they follow on (the reorder buffer of a cluster's tasks;
     the local pool gives them in order), then each is written to the results file (when there is
     one) and counted by the progress. With ``frame_points`` the rows are handed on as data frames
-    of that many consecutive points (the last one shorter), else kept for one data frame of the
-    whole table at the end, unless ``keep`` is false (a study that only writes its file). A
-    callable ``progress`` is called once per point, or with ``progress_each_point`` false once
-    per batch."""
+    of that many consecutive points (cut at whole multiples of that many points from the first
+    point, the last one shorter), else kept for one data frame of the whole table at the end,
+    unless ``keep`` is false (a study that only writes its file). A callable ``progress`` is
+    called once per point, or with ``progress_each_point`` false once per batch.
+
+    With ``resume`` the results file's partial table is taken up: its complete runs are kept,
+    and the study goes on from ``first_run``; a batch that begins before it (a cluster's batch of
+    whole points) gives only its runs from there on."""
 
     def __init__(self, plan, results=None, frame_points=None, progress=None, keep=True,
-                 call=None, progress_each_point=True):
+                 call=None, progress_each_point=True, resume=False):
         self.plan = plan
         self.study = plan.study()
         self.columns = self.study.columns
@@ -111,34 +117,51 @@ class StudyOutput:
         self.frame_runs = None if frame_points is None else frame_points * self.specimens
         self.keep = keep or frame_points is not None
         self.waiting = {}  # first run -> batch, for batches ahead of the next one
-        self.next_run = 0
         self.slices = collections.deque()  # (batch, from, to) not yet in a frame
         self.sliced = 0  # their runs
         self.file = None
+        self.first_run = 0
+        kept_failed = 0
         if results is not None:
-            self.file = _necksim.ResultsFile(self.study, results_path(results), call)
+            self.file = _necksim.ResultsFile(self.study, results_path(results), call, resume)
+            self.first_run, kept_failed = self.file.kept, self.file.kept_failed
+        self.next_run = self.first_run
         self.progress = Progress(progress, plan.points, self.specimens,
                                  each_point=progress_each_point)
+        self.progress.advance(self.first_run, kept_failed)
 
     def add(self, batch):
         """Takes one row batch; returns the data frames it completes (with ``frame_points``)."""
-        if batch.first < self.next_run or batch.first in self.waiting:
+        if batch.first + batch.count <= self.next_run or batch.first in self.waiting:
             raise ValueError(f"the runs from {batch.first} came twice")
         self.waiting[batch.first] = batch
         frames = []
-        while self.next_run in self.waiting:
-            batch = self.waiting.pop(self.next_run)
+        while True:
+            batch = self.waiting.pop(self.next_run, None)
+            if batch is None:
+                # Only a resumed study's first batch begins before the next run.
+                batch = next((b for first, b in self.waiting.items()
+                              if first < self.next_run < first + b.count), None)
+                if batch is None:
+                    return frames
+                del self.waiting[batch.first]
+            start = self.next_run - batch.first
             if self.file is not None:
-                self.file.write(batch)
-            self.next_run += batch.count
+                self.file.write(batch, start)
+            self.next_run += batch.count - start
             if self.keep:
-                self.slices.append((batch, 0, batch.count))
-                self.sliced += batch.count
-            self.progress.advance(batch.count, batch.failed)
+                self.slices.append((batch, start, batch.count))
+                self.sliced += batch.count - start
+            self.progress.advance(batch.count - start, batch.failed_from(start))
             if self.frame_runs is not None:
-                while self.sliced >= self.frame_runs:
-                    frames.append(self._frame(self.frame_runs))
-        return frames
+                while self.sliced >= self._frame_rest():
+                    frames.append(self._frame(self._frame_rest()))
+
+    def _frame_rest(self):
+        """The runs of the frame the pending slices begin: up to a whole multiple of the
+        frame's runs, so that every frame holds whole points, a resumed study's too."""
+        begin = self.next_run - self.sliced
+        return (begin // self.frame_runs + 1) * self.frame_runs - begin
 
     def _frame(self, runs):
         from ._sweep import frame_of
@@ -165,7 +188,8 @@ class StudyOutput:
 
     def close(self):
         """Closes the results file (with the "incomplete" line of a study that stopped early:
-        the table as the batch interface leaves it) and the progress bar."""
+        the table as the batch interface leaves it, its partial table kept for a resume) and the
+        progress bar."""
         try:
             if self.file is not None:
                 self.file.close()
@@ -177,14 +201,14 @@ class StudyOutput:
         # A device or a pipe (/dev/stdout) gets no sidecar.
         metadata = path + "-metadata.json" if os.path.isfile(path) else None
         return StudyFile(path, metadata, self.next_run // self.specimens, self.next_run,
-                         self.progress.failed, self.plan.sweep_id)
+                         self.progress.failed, self.first_run, self.plan.sweep_id)
 
 
-def local_batches(plan, jobs):
-    """The row batches of a study's runs on ``jobs`` local threads, in order, as they finish;
-    closing the generator ends the running presses at their cycle."""
+def local_batches(plan, jobs, first_run=0):
+    """The row batches of a study's runs from ``first_run`` on, on ``jobs`` local threads, in
+    order, as they finish; closing the generator ends the running presses at their cycle."""
     study = plan.study()
-    stream = _necksim.StudyStream(study, 0, study.runs, jobs, STREAM_BUFFER)
+    stream = _necksim.StudyStream(study, first_run, study.runs - first_run, jobs, STREAM_BUFFER)
     try:
         while (batch := stream.next(STREAM_BUFFER)) is not None:
             yield batch

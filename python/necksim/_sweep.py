@@ -240,18 +240,19 @@ def _jobs(jobs):
     return jobs
 
 
-def _cluster(plan, client, batch_size, scheduler_timeout):
-    """The row batches of a study's points on a Dask cluster, as they finish (in any order; see
-    ``_cluster.batches_on``): the generator returned submits the tasks as it is iterated."""
+def _cluster(plan, client, batch_size, scheduler_timeout, first=0):
+    """The row batches of a study's points from ``first`` on, on a Dask cluster, as they finish
+    (in any order; see ``_cluster.batches_on``): the generator returned submits the tasks as it
+    is iterated."""
     from ._cluster import batches_on
 
-    return batches_on(plan, client, batch_size, scheduler_timeout)
+    return batches_on(plan, client, batch_size, scheduler_timeout, first)
 
 
 def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None, jobs=None,
           decimal_separator=".", batch_size=None, progress=None, design=None, vary=None,
           seed=0, scramble=False, replicates=None, results=None, batches=None,
-          scheduler_timeout=SCHEDULER_TIMEOUT):
+          scheduler_timeout=SCHEDULER_TIMEOUT, resume=False):
     """Runs every point of ``grid`` in a fresh program and returns the results table, a pandas
     DataFrame with the columns and rows of ``necksim --sweep ... --results`` for the same grid
     (or, with ``results`` or ``batches``, streams it: see below).
@@ -293,8 +294,15 @@ def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None,
     then FILE keeps its previous contents); a study stopped early (Ctrl+C, an error, a loop that
     stops taking batches) leaves the rows so far and the batch interface's "incomplete" line.
     With ``results`` and without ``batches`` the call returns a ``StudyFile`` (path, metadata,
-    points, failed, sweep_id) instead of the table, and its memory does not grow with the
-    number of points.
+    points, runs, failed, resumed, sweep_id) instead of the table, and its memory does not grow
+    with the number of points.
+
+    The rows so far are kept in FILE.partial as they come (with FILE.partial.json, the study they
+    belong to), whatever stops the study: Ctrl+C, SIGTERM, SIGKILL, a lost machine (less its
+    last five seconds). ``resume=True`` (with ``results``) checks that the partial table belongs
+    to this very study (its SweepId, design, settings, version, columns; ValueError otherwise,
+    with nothing changed), keeps its complete runs and runs only the missing ones; the final
+    table is byte for byte an uninterrupted run's. A complete study removes the partial files.
 
     ``batches=N`` returns an iterator of DataFrames instead of one: the table cut into N
     consecutive points each (all rows of a point in the same one; the last shorter), each handed
@@ -320,11 +328,14 @@ def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None,
         jobs = _jobs(jobs)
     elif jobs is not None:
         raise ValueError("jobs is for local threads; a cluster has its own worker threads")
+    if resume is not False and (resume is not True or results is None):
+        raise ValueError("resume=True goes with results=FILE")
     output = StudyOutput(plan, results, batches, progress, keep=results is None, call=call,
-                         progress_each_point=client is None)
+                         progress_each_point=client is None, resume=resume)
     try:
-        source = (local_batches(plan, jobs) if client is None
-                  else _cluster(plan, client, batch_size, scheduler_timeout))
+        source = (local_batches(plan, jobs, output.first_run) if client is None
+                  else _cluster(plan, client, batch_size, scheduler_timeout,
+                                output.first_run // output.specimens))
     except BaseException:
         output.close()
         raise
@@ -342,7 +353,7 @@ def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None,
 
 # What goes into the call a results file's sidecar records: what decides the table.
 _TABLE_ARGUMENTS = ("grid", "base", "mode", "presses", "decimal_separator", "design", "vary",
-                    "seed", "scramble", "replicates", "results")
+                    "seed", "scramble", "replicates", "results", "resume")
 
 
 _SWEEP_DEFAULTS = {name: parameter.default

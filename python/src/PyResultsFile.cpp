@@ -5,103 +5,101 @@
 
 #include <cerrno>
 
+#include "Version.h"
 #include "io/StateWriter.h"
 #include "study/StudyMetadata.h"
 
 namespace necksim::python {
 
-TPyResultsFile::TPyResultsFile(const TPySweep& sweep, const std::string& path,
-                               std::optional<std::vector<std::string>> call)
-    : File(path), Runs(sweep.Runs()) {
+namespace {
+TResultsFormat FormatOf(const std::string& path) {
   const std::optional<TResultsFormat> format = ResultsFormatOf(path);
   if (!format) throw py::value_error("a results file ends in .csv or .jsonl, not " + path);
+  return *format;
+}
+
+TStudyIdentity IdentityOf(const TPySweep& sweep, const std::string& path) {
+  return MakeStudyIdentity(sweep.DesignOf(), sweep.ScriptOf(), sweep.SweepId(), NECKSIM_VERSION, {},
+                           sweep.ReplicateCount(), FormatOf(path), sweep.Columns());
+}
+}  // namespace
+
+TPyResultsFile::TPyResultsFile(const TPySweep& sweep, const std::string& path,
+                               std::optional<std::vector<std::string>> call, bool resume)
+    : Table(path), Partial(path, IdentityOf(sweep, path)) {
   Metadata = StudyMetadata(sweep.DesignOf(), sweep.ScriptOf(), {}, sweep.SweepId(),
-                           {path, *format, sweep.Columns(), std::move(call)});
+                           {path, FormatOf(path), sweep.Columns(), std::move(call)});
+  bool opened = false;
+  std::string refused;
   {
     py::gil_scoped_release release;
-    if (File.Open()) {
-      Writer = MakeResultsWriter(*format, Metadata.Columns, File.Stream());
-      Writer->Header();
-      File.Stream().flush();
-      // A failed stream is closed here, which records its errno.
-      if (!File.Stream()) File.Finish();
+    try {
+      opened =
+          Partial.Open(resume ? TPartialResults::TStart::Resume : TPartialResults::TStart::Fresh);
+    } catch (const TPartialMismatch& error) {
+      refused = error.what();
     }
   }
-  if (!Writer || File.Error() != 0 || !File.Stream()) {
-    File.Discard();
-    Raise(File.Error() != 0 ? File.Error() : EIO, path);
-  }
+  if (!refused.empty()) throw py::value_error("cannot resume: " + refused);
+  if (!opened) Raise();
   Open = true;
 }
 
-void TPyResultsFile::Raise(int error, const std::string& path) {
-  errno = error;
-  PyErr_SetFromErrnoWithFilename(PyExc_OSError, path.c_str());
+void TPyResultsFile::Raise() {
+  errno = Partial.Error() != 0 ? Partial.Error() : EIO;
+  PyErr_SetFromErrnoWithFilename(PyExc_OSError, Partial.ProblemPath().c_str());
   throw py::error_already_set();
 }
 
-void TPyResultsFile::Write(const TPyRowBatch& batch) {
-  if (!Open) throw py::value_error("the results file " + Path() + " is closed");
-  if (batch.First != WrittenRuns)
-    throw py::value_error("rows of run " + std::to_string(batch.First) + " where run " +
-                          std::to_string(WrittenRuns) + " is next");
+void TPyResultsFile::Write(const TPyRowBatch& batch, std::int64_t start) {
+  if (!Open) throw py::value_error("the results file " + Table + " is closed");
+  if (start < 0 || start > batch.Count() || batch.First + start != Partial.Done())
+    throw py::value_error("rows of run " + std::to_string(batch.First + start) + " where run " +
+                          std::to_string(Partial.Done()) + " is next");
   bool good = true;
   {
     py::gil_scoped_release release;
-    for (const TRunRows& run : batch.Runs)
-      for (const TResultRow& row : run.Rows) Writer->Row(row);
-    File.Stream().flush();
-    good = static_cast<bool>(File.Stream());
-    // A failed stream is closed here, which records its errno.
-    if (!good) File.Finish();
+    for (std::int64_t k = start; k < batch.Count() && good; ++k)
+      good = Partial.Append(batch.Runs[static_cast<std::size_t>(k)].Rows);
   }
   if (!good) {
     Open = false;
-    File.Discard();
-    Raise(File.Error() != 0 ? File.Error() : EIO, Path());
+    Raise();
   }
-  WrittenRuns += batch.Count();
 }
 
 void TPyResultsFile::Close() {
   if (!Open) return;
   Open = false;
-  int error = 0;
+  bool good = false;
   std::string problem;
   {
     py::gil_scoped_release release;
-    // In runs, as the batch interface counts them with replicates.
-    if (WrittenRuns < Runs) Writer->Incomplete(WrittenRuns, Runs);
-    Writer->Finish();
-    if (!File.Commit()) {
-      error = File.Error() != 0 ? File.Error() : EIO;
-      File.Discard();
-    } else if (HasMetadataSidecar(Path())) {
-      // The sidecar describes the table as written (an incomplete one too), as of now.
+    good = Partial.Finish();
+    // The sidecar describes the table as written (an incomplete one too), as of now.
+    if (good && HasMetadataSidecar(Table)) {
       Metadata.Created = CreatedNow();
-      problem = WriteStudyMetadata(Path(), Metadata);
+      problem = WriteStudyMetadata(Table, Metadata);
     }
   }
-  if (error != 0) Raise(error, Path());
+  if (!good) Raise();
   if (!problem.empty()) {
     PyErr_SetString(PyExc_OSError, problem.c_str());
     throw py::error_already_set();
   }
 }
 
-void TPyResultsFile::Discard() {
-  Open = false;
-  File.Discard();
-}
-
 void AddResultsFileClass(py::module_& module) {
   py::class_<TPyResultsFile>(module, "ResultsFile")
-      .def(py::init<const TPySweep&, const std::string&, std::optional<std::vector<std::string>>>(),
-           py::arg("sweep"), py::arg("path"), py::arg("call") = py::none())
-      .def("write", &TPyResultsFile::Write, py::arg("batch"))
+      .def(py::init<const TPySweep&, const std::string&, std::optional<std::vector<std::string>>,
+                    bool>(),
+           py::arg("sweep"), py::arg("path"), py::arg("call") = py::none(),
+           py::arg("resume") = false)
+      .def("write", &TPyResultsFile::Write, py::arg("batch"), py::arg("start") = 0)
       .def("close", &TPyResultsFile::Close)
-      .def("discard", &TPyResultsFile::Discard)
       .def_property_readonly("written", &TPyResultsFile::Written)
+      .def_property_readonly("kept", &TPyResultsFile::Kept)
+      .def_property_readonly("kept_failed", &TPyResultsFile::KeptFailed)
       .def_property_readonly("path", &TPyResultsFile::Path);
 }
 

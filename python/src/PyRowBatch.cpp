@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PyRowBatch.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -61,9 +62,10 @@ class TStateReader {
 };
 }  // namespace
 
-std::int64_t TPyRowBatch::FailedCount() const {
+std::int64_t TPyRowBatch::FailedCount(std::int64_t from) const {
   std::int64_t failed = 0;
-  for (const TRunRows& run : Runs) failed += run.Failed ? 1 : 0;
+  for (std::int64_t k = std::max<std::int64_t>(from, 0); k < Count(); ++k)
+    failed += Runs[static_cast<std::size_t>(k)].Failed ? 1 : 0;
   return failed;
 }
 
@@ -152,7 +154,9 @@ void AddRowBatchClass(py::module_& module) {
   py::class_<TPyRowBatch>(module, "RowBatch")
       .def_readonly("first", &TPyRowBatch::First)
       .def_property_readonly("count", &TPyRowBatch::Count)
-      .def_property_readonly("failed", &TPyRowBatch::FailedCount)
+      .def_property_readonly("failed", [](const TPyRowBatch& batch) { return batch.FailedCount(); })
+      .def("failed_from", &TPyRowBatch::FailedCount, py::arg("start"),
+           "The failed runs from the batch's run `start` on.")
       .def_property_readonly("rows", &TPyRowBatch::RowCount)
       .def(py::pickle([](const TPyRowBatch& batch) { return batch.State(); },
                       [](const py::bytes& state) { return TPyRowBatch::FromState(state); }));

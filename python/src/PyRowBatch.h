@@ -31,7 +31,8 @@ class TPyRowBatch {
   std::vector<TRunRows> Runs;
 
   std::int64_t Count() const { return static_cast<std::int64_t>(Runs.size()); }
-  std::int64_t FailedCount() const;
+  // The failed runs from `from` on.
+  std::int64_t FailedCount(std::int64_t from = 0) const;
   std::int64_t RowCount() const;
 
   // The batch as bytes and back, for pickling: a format of this build (native byte order), so a

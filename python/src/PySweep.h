@@ -64,6 +64,7 @@ class TPySweep {
 
   // The runs of a point: its specimens with replicates, else the point alone.
   std::int64_t Specimens() const { return Replicates > 0 ? Replicates : 1; }
+  std::int64_t ReplicateCount() const { return Replicates; }  // 0 without replicates
   std::int64_t Runs() const { return Points() * Specimens(); }
   // Run `run` of the study (point run / Specimens(), on specimen run % Specimens() + 1 with
   // replicates), on a worker thread, in a fresh program, its rows taken.

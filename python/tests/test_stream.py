@@ -72,7 +72,8 @@ def test_a_results_file_is_the_batch_interfaces_table(necksim_executable, tmp_pa
                              replicates=arguments.get("replicates"))
     runs = plan.points * arguments.get("replicates", 1)
     assert summary == necksim.StudyFile(str(ours), str(ours) + "-metadata.json", plan.points,
-                                        runs, summary.failed, plan.sweep_id)
+                                        runs, summary.failed, 0, plan.sweep_id)
+    assert not os.path.exists(f"{ours}.partial") and not os.path.exists(f"{ours}.partial.json")
     assert (summary.failed > 0) == (name == "grid_rate")
     # The call that wrote the table, as Python text, where the batch interface has its options.
     call, = json.loads((tmp_path / f"python{ending}-metadata.json").read_text())[
