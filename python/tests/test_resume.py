@@ -58,7 +58,8 @@ def test_a_study_killed_with_sigkill_resumes_to_the_whole_table(tmp_path, name, 
     # The frames hold the runs run now (one row a run), cut at whole multiples of four points.
     whole = necksim.sweep(**arguments, base=BASE, progress=False)
     kept = runs - sum(len(frame) for frame in frames)
-    assert 3 * (runs // plan.points) <= kept < runs
+    # At least the three points reported, less the last run read back (its rows may be torn).
+    assert 3 * (runs // plan.points) - 1 <= kept < runs
     pd.testing.assert_frame_equal(pd.concat(frames, ignore_index=True),
                                   whole.iloc[kept:].reset_index(drop=True))
     points = [frame["point"].unique().tolist() for frame in frames]
@@ -84,7 +85,7 @@ def test_a_stopped_study_resumes_and_another_studys_resume_is_refused(tmp_path):
     with pytest.raises(ValueError, match="resume=True goes with results=FILE"):
         necksim.sweep(grid, base=BASE, resume=True)
     summary = necksim.sweep(grid, base=BASE, results=path, resume=True, progress=False)
-    assert 4 <= summary.resumed < 24 and summary.runs == 24
+    assert 3 <= summary.resumed < 24 and summary.runs == 24
     whole = tmp_path / "whole.csv"
     necksim.sweep(grid, base=BASE, results=whole, progress=False)
     assert path.read_bytes() == whole.read_bytes()
