@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <variant>
 
 #include "app/BoardGrid.h"
 #include "app/BoardTips.h"
@@ -397,7 +398,7 @@ void TForm1::SyncViews() {
   for (TChartWindow* window : ChartWindows()) window->Sync();
 }
 
-bool TForm1::ReplayActions(const std::vector<TAction>& actions, char separator) {
+bool TForm1::ReplayActions(const std::vector<TProgramAction>& actions, char separator) {
   if (Host->Running()) return false;
   EditableGrid->CommitEdit();
   EditableGrid->ClearCellNote();
@@ -413,18 +414,20 @@ bool TForm1::ReplayActions(const std::vector<TAction>& actions, char separator) 
   std::size_t performed = 0;
   {
     const TRunningCommand running(*Host);
-    for (const TAction& action : actions) {
-      if (action.Op == TAction::TOp::Press)
+    for (const TProgramAction& action : actions) {
+      const auto* press = std::get_if<TPressCommand>(&action);
+      if (press)
         setWindowTitle(QStringLiteral("%1 (воспроизведение: %2 из %3)")
                            .arg(title)
                            .arg(performed + 1)
                            .arg(actions.size()));
-      const std::optional<std::string> error = PerformAction(Program, action, *Host);
+      const std::optional<std::string> error = ApplyAction(Program, action, *Host);
       ++performed;
-      if (error) errors.push_back({performed, action.Command, QString::fromStdString(*error)});
+      if (error) errors.push_back({performed, press->Command, QString::fromStdString(*error)});
       // A moved row keeps its height, as when it is dragged.
-      if (action.Op == TAction::TOp::MoveRow) EditableGrid->MoveRowHeight(action.From, action.To);
-      if (action.Op == TAction::TOp::Press) SyncViews();
+      if (const auto* move = std::get_if<TMoveRow>(&action))
+        EditableGrid->MoveRowHeight(move->From, move->To);
+      if (press) SyncViews();
       if (Host->EscPressed() || Host->CloseRequested()) break;
     }
   }

@@ -57,7 +57,7 @@ class TForm1 : public TForm1View {
   // with the command host (busy cursor, the notice board's progress, Esc or a close request stop
   // the press and the replay), the views following each press. The errors of the replayed
   // presses are collected into one message box at the end. True when every action was performed.
-  bool ReplayActions(const std::vector<TAction>& actions, char separator);
+  bool ReplayActions(const std::vector<TProgramAction>& actions, char separator);
   // The chart windows' overlays of the saved state at `path` (none when it has none) in place
   // of the present ones; the one-line problem when they cannot be read, empty otherwise.
   QString RestoreOverlays(const QString& path);

@@ -152,7 +152,7 @@ bool RunActions(TProgram& program, const std::vector<TProgramAction>& actions,
   for (const TProgramAction& action : actions) {
     if (InterruptRequested()) break;  // what ran so far is still written
     ++count.Done;
-    const bool pressFailed = ApplyAction(program, action, progress);
+    const bool pressFailed = ApplyAction(program, action, progress).has_value();
     const std::optional<TCommand> command = PressedCommand(action);
     if (command) progress.Erase();
     if (!pressFailed) continue;
@@ -215,12 +215,8 @@ int RunProgramJob(TBatchOptions& options, std::ostream& out, std::ostream& err,
     TCommandProgress progress;
     TActionCount count{0, (replayed ? replayed->Actions.size() : 0) + options.Actions.size()};
     try {
-      if (replayed) {
-        std::vector<TProgramAction> recorded;
-        recorded.reserve(replayed->Actions.size());
-        for (const TAction& record : replayed->Actions) recorded.push_back(ActionOfRecord(record));
-        if (RunActions(*program, recorded, progress, err, count)) outcome.PressFailed = true;
-      }
+      if (replayed && RunActions(*program, replayed->Actions, progress, err, count))
+        outcome.PressFailed = true;
       if (RunActions(*program, options.Actions, progress, err, count)) outcome.PressFailed = true;
     } catch (const TRanOutOfMemory&) {
       outcome.PressFailed = true;

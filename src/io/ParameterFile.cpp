@@ -155,71 +155,64 @@ class TActionFields {
   const std::string& Name;
 };
 
-TAction ReadAction(const json& object, std::size_t index, char separator, const std::string& name) {
+TProgramAction ReadAction(const json& object, std::size_t index, char separator,
+                          const std::string& name) {
   const TActionFields fields(object, "action " + std::to_string(index + 1), name);
   if (!object.is_object()) fields.Bad("must be an object");
-  const std::optional<TAction::TOp> op = ActionOpFromName(fields.Text("op"));
-  if (!op)
-    fields.Bad("unknown op " + QuoteText(fields.Text("op")) +
-               " (set, mode, load, move_row, defaults, press)");
-  TAction action;
-  action.Op = *op;
-  switch (*op) {
-    case TAction::TOp::Set:
-      fields.Only({"column", "row", "text"});
-      action.Column = fields.Integer("column", 0, BoardColumns - 1);
-      action.Row = fields.Integer("row", 0, BoardRows - 1);
-      action.Text = fields.Text("text");
-      break;
-    case TAction::TOp::Mode:
-      fields.Only({"mode"});
-      action.Mode = fields.Mode();
-      break;
-    case TAction::TOp::Load: {
-      fields.Only({"board", "mode", "decimal_separator"});
-      const json& board = fields.Field("board");
-      if (!IsBoardShaped(board))
-        fields.Bad("\"board\" must be " + std::to_string(BoardRows) + " rows of " +
-                   std::to_string(BoardColumns) + " texts");
-      for (const json& row : board)
-        for (const json& text : row) action.Board.push_back(text.get<std::string>());
-      action.Mode = fields.Mode();
-      const std::string loaded = fields.Text("decimal_separator");
-      // The board's texts are written with the program's separator, which never changes.
-      if (loaded != std::string(1, separator))
-        fields.Bad("\"decimal_separator\" must be the state's, '" + std::string(1, separator) +
-                   "'");
-      action.DecimalSeparator = separator;
-      break;
-    }
-    case TAction::TOp::MoveRow:
-      fields.Only({"from", "to"});
-      action.From = fields.Integer("from", 0, BoardRows - 1);
-      action.To = fields.Integer("to", 0, BoardRows - 1);
-      break;
-    case TAction::TOp::Defaults:
-      fields.Only({});
-      break;
-    case TAction::TOp::Press: {
-      fields.Only({"command", "interrupt"});
-      const std::string text = fields.Text("command");
-      const std::optional<TCommand> command = CommandFromName(text);
-      if (!command)
-        fields.Bad("unknown command " + QuoteText(text) + " (heterogeneity, curve, execute)");
-      action.Command = *command;
-      const json& interrupt = fields.Field("interrupt");
-      if (!interrupt.is_null()) {
-        const TActionFields at(interrupt, "action " + std::to_string(index + 1) + ": \"interrupt\"",
-                               name);
-        if (!interrupt.is_object()) at.Bad("must be null or an object");
-        at.Only({"repeat", "cycle"});
-        action.Interrupt = TInterrupt{at.Integer("repeat", 1, std::numeric_limits<int>::max()),
-                                      at.Integer("cycle", 0, std::numeric_limits<int>::max())};
-      }
-      break;
-    }
+  const std::string op = fields.Text("op");
+  if (op == TTypeCell::RecordName) {
+    fields.Only({"column", "row", "text"});
+    return TTypeCell{fields.Integer("column", 0, BoardColumns - 1),
+                     fields.Integer("row", 0, BoardRows - 1), fields.Text("text")};
   }
-  return action;
+  if (op == TSelectMode::RecordName) {
+    fields.Only({"mode"});
+    return TSelectMode{fields.Mode()};
+  }
+  if (op == TLoadBoard::RecordName) {
+    fields.Only({"board", "mode", "decimal_separator"});
+    const json& board = fields.Field("board");
+    if (!IsBoardShaped(board))
+      fields.Bad("\"board\" must be " + std::to_string(BoardRows) + " rows of " +
+                 std::to_string(BoardColumns) + " texts");
+    TLoadBoard load;
+    for (const json& row : board)
+      for (const json& text : row) load.Board.push_back(text.get<std::string>());
+    load.Mode = fields.Mode();
+    const std::string loaded = fields.Text("decimal_separator");
+    // The board's texts are written with the program's separator, which never changes.
+    if (loaded != std::string(1, separator))
+      fields.Bad("\"decimal_separator\" must be the state's, '" + std::string(1, separator) + "'");
+    load.DecimalSeparator = separator;
+    return load;
+  }
+  if (op == TMoveRow::RecordName) {
+    fields.Only({"from", "to"});
+    return TMoveRow{fields.Integer("from", 0, BoardRows - 1),
+                    fields.Integer("to", 0, BoardRows - 1)};
+  }
+  if (op == TRestoreDefaults::RecordName) {
+    fields.Only({});
+    return TRestoreDefaults{};
+  }
+  if (op != TPressCommand::RecordName)
+    fields.Bad("unknown op " + QuoteText(op) + " (set, mode, load, move_row, defaults, press)");
+  fields.Only({"command", "interrupt"});
+  const std::string text = fields.Text("command");
+  const std::optional<TCommand> command = CommandFromName(text);
+  if (!command)
+    fields.Bad("unknown command " + QuoteText(text) + " (heterogeneity, curve, execute)");
+  TPressCommand press{*command, std::nullopt};
+  const json& interrupt = fields.Field("interrupt");
+  if (!interrupt.is_null()) {
+    const TActionFields at(interrupt, "action " + std::to_string(index + 1) + ": \"interrupt\"",
+                           name);
+    if (!interrupt.is_object()) at.Bad("must be null or an object");
+    at.Only({"repeat", "cycle"});
+    press.Interrupt = TInterrupt{at.Integer("repeat", 1, std::numeric_limits<int>::max()),
+                                 at.Integer("cycle", 0, std::numeric_limits<int>::max())};
+  }
+  return press;
 }
 
 TParameterFile ReadState(const TCapturedObject& file, const std::string& name) {
@@ -356,30 +349,6 @@ std::string NearestName(std::string_view name, const std::vector<std::string>& n
     if (distance < bestDistance) best = i, bestDistance = distance;
   }
   return names[best];
-}
-
-std::string ConvertSeparator(TCellAddress address, const std::string& text, char from, char to) {
-  const TBoardCell* cell = FindBoardCell(address);
-  if (from == to || cell == nullptr || cell->Reader != TCellReader::Double) return text;
-  try {
-    TextToReal(text, from);
-  } catch (const TCommandError&) {
-    return text;
-  }
-  std::string converted = text;
-  std::replace(converted.begin(), converted.end(), from, to);
-  return converted;
-}
-
-void ApplyParameterFile(TProgram& program, const TParameterFile& file) {
-  TBoard& board = program.Board;
-  board.FillDefaults();
-  for (const TCellText& cell : file.Cells)
-    board.SetCell(
-        cell.Address.Column, cell.Address.Row,
-        ConvertSeparator(cell.Address, cell.Text, file.DecimalSeparator, board.DecimalSeparator()));
-  program.Mode = file.Mode;
-  RecordLoad(program);
 }
 
 }  // namespace necksim

@@ -3,8 +3,10 @@
 
 #include <ctime>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include "io/OverlayState.h"
 
 #include "Version.h"
@@ -174,60 +176,71 @@ void WritePicture(TJsonWriter& json, const TPicture& picture) {
   }
   json.EndArray();
 }
-void WriteActions(TJsonWriter& json, const std::vector<TAction>& actions) {
-  json.BeginArray();
-  for (const TAction& action : actions) {
+// The fields of each kind of recorded action after its "op".
+void WriteActionFields(TJsonWriter& json, const TTypeCell& set) {
+  json.Key("column");
+  json.Integer(set.Column);
+  json.Key("row");
+  json.Integer(set.Row);
+  json.Key("text");
+  json.String(set.Text);
+}
+void WriteActionFields(TJsonWriter& json, const TSelectMode& mode) {
+  json.Key("mode");
+  json.String(ModeName(mode.Mode));
+}
+void WriteActionFields(TJsonWriter& json, const TLoadBoard& load) {
+  json.Key("board");
+  WriteBoard(json, [&load](int column, int row) -> const std::string& {
+    return load.Board.at(row * BoardColumns + column);
+  });
+  json.Key("mode");
+  json.String(ModeName(load.Mode));
+  json.Key("decimal_separator");
+  json.String(std::string(1, load.DecimalSeparator));
+}
+void WriteActionFields(TJsonWriter& json, const TMoveRow& move) {
+  json.Key("from");
+  json.Integer(move.From);
+  json.Key("to");
+  json.Integer(move.To);
+}
+void WriteActionFields(TJsonWriter&, const TRestoreDefaults&) {}
+void WriteActionFields(TJsonWriter& json, const TPressCommand& press) {
+  json.Key("command");
+  json.String(CommandName(press.Command));
+  json.Key("interrupt");
+  if (press.Interrupt) {
     json.BeginObject();
-    json.Key("op");
-    json.String(ActionOpName(action.Op));
-    switch (action.Op) {
-      case TAction::TOp::Set:
-        json.Key("column");
-        json.Integer(action.Column);
-        json.Key("row");
-        json.Integer(action.Row);
-        json.Key("text");
-        json.String(action.Text);
-        break;
-      case TAction::TOp::Mode:
-        json.Key("mode");
-        json.String(ModeName(action.Mode));
-        break;
-      case TAction::TOp::Load:
-        json.Key("board");
-        WriteBoard(json, [&action](int column, int row) -> const std::string& {
-          return action.Board.at(row * BoardColumns + column);
-        });
-        json.Key("mode");
-        json.String(ModeName(action.Mode));
-        json.Key("decimal_separator");
-        json.String(std::string(1, action.DecimalSeparator));
-        break;
-      case TAction::TOp::MoveRow:
-        json.Key("from");
-        json.Integer(action.From);
-        json.Key("to");
-        json.Integer(action.To);
-        break;
-      case TAction::TOp::Defaults:
-        break;
-      case TAction::TOp::Press:
-        json.Key("command");
-        json.String(CommandName(action.Command));
-        json.Key("interrupt");
-        if (action.Interrupt) {
-          json.BeginObject();
-          json.Key("repeat");
-          json.Integer(action.Interrupt->Repeat);
-          json.Key("cycle");
-          json.Integer(action.Interrupt->Cycle);
-          json.EndObject();
-        } else {
-          json.Null();
-        }
-        break;
-    }
+    json.Key("repeat");
+    json.Integer(press.Interrupt->Repeat);
+    json.Key("cycle");
+    json.Integer(press.Interrupt->Cycle);
     json.EndObject();
+  } else {
+    json.Null();
+  }
+}
+
+void WriteActions(TJsonWriter& json, const std::vector<TProgramAction>& actions) {
+  json.BeginArray();
+  for (const TProgramAction& action : actions) {
+    std::visit(
+        [&json](const auto& kind) {
+          using TKind = std::decay_t<decltype(kind)>;
+          if constexpr (std::is_same_v<TKind, TLoadFile>) {
+            // The doors record a load as the board it left; a record of the file is a fault.
+            throw std::logic_error("the actions record holds a load of '" + kind.Path +
+                                   "' instead of the board it left");
+          } else {
+            json.BeginObject();
+            json.Key("op");
+            json.String(TKind::RecordName);
+            WriteActionFields(json, kind);
+            json.EndObject();
+          }
+        },
+        action);
   }
   json.EndArray();
 }

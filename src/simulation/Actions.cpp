@@ -3,7 +3,9 @@
 
 #include <stdexcept>
 #include <utility>
+#include <variant>
 
+#include "simulation/BoardFile.h"
 #include "simulation/Commands.h"
 
 namespace necksim {
@@ -19,81 +21,89 @@ void CheckRow(int row) {
   if (row < 0 || row >= BoardRows)
     throw std::invalid_argument("no board row " + std::to_string(row));
 }
+
+template <class... F>
+struct TOverload : F... {
+  using F::operator()...;
+};
+template <class... F>
+TOverload(F...) -> TOverload<F...>;
 }  // namespace
 
 void TypeCell(TProgram& program, int column, int row, std::string text) {
-  TAction action;
-  action.Op = TAction::TOp::Set;
-  action.Column = column;
-  action.Row = row;
-  action.Text = text;
-  program.Board.SetCell(column, row, std::move(text));
-  program.Actions.push_back(std::move(action));
+  program.Board.SetCell(column, row, text);
+  program.Actions.emplace_back(TTypeCell{column, row, std::move(text)});
 }
 
 void SelectMode(TProgram& program, TMode mode) {
   program.Mode = mode;
-  TAction action;
-  action.Op = TAction::TOp::Mode;
-  action.Mode = mode;
-  program.Actions.push_back(std::move(action));
+  program.Actions.emplace_back(TSelectMode{mode});
 }
 
 void MoveBoardRow(TProgram& program, int from, int to) {
   program.Board.MoveRow(from, to);
-  TAction action;
-  action.Op = TAction::TOp::MoveRow;
-  action.From = from;
-  action.To = to;
-  program.Actions.push_back(std::move(action));
+  program.Actions.emplace_back(TMoveRow{from, to});
 }
 
 void RecordLoad(TProgram& program) {
-  TAction action;
-  action.Op = TAction::TOp::Load;
-  action.Mode = program.Mode;
-  action.DecimalSeparator = program.Board.DecimalSeparator();
-  action.Board.reserve(BoardRows * BoardColumns);
+  TLoadBoard load;
+  load.Mode = program.Mode;
+  load.DecimalSeparator = program.Board.DecimalSeparator();
+  load.Board.reserve(BoardRows * BoardColumns);
   for (int row = 0; row < BoardRows; ++row)
     for (int column = 0; column < BoardColumns; ++column)
-      action.Board.push_back(program.Board.Cell(column, row));
-  program.Actions.push_back(std::move(action));
+      load.Board.push_back(program.Board.Cell(column, row));
+  program.Actions.emplace_back(std::move(load));
 }
 
-std::optional<std::string> PerformAction(TProgram& program, const TAction& action,
-                                         TRepaintHost& host) {
-  switch (action.Op) {
-    case TAction::TOp::Set:
-      CheckCell(action.Column, action.Row);
-      TypeCell(program, action.Column, action.Row, action.Text);
-      return std::nullopt;
-    case TAction::TOp::Mode:
-      SelectMode(program, action.Mode);
-      return std::nullopt;
-    case TAction::TOp::Load:
-      if (action.Board.size() != static_cast<std::size_t>(BoardRows * BoardColumns))
-        throw std::invalid_argument("a load action holds " + std::to_string(action.Board.size()) +
-                                    " board texts instead of 60");
-      for (int row = 0; row < BoardRows; ++row)
-        for (int column = 0; column < BoardColumns; ++column)
-          program.Board.SetCell(column, row, action.Board[row * BoardColumns + column]);
-      program.Mode = action.Mode;
-      RecordLoad(program);
-      return std::nullopt;
-    case TAction::TOp::MoveRow:
-      CheckRow(action.From);
-      CheckRow(action.To);
-      MoveBoardRow(program, action.From, action.To);
-      return std::nullopt;
-    case TAction::TOp::Defaults:
-      RestoreBoardDefaults(program);
-      return std::nullopt;
-    case TAction::TOp::Press: {
-      TReplayHost replay(host, action.Interrupt);
-      return Press(program, action.Command, replay);
-    }
-  }
-  return std::nullopt;
+std::optional<std::string> ApplyAction(TProgram& program, const TProgramAction& action,
+                                       TRepaintHost& host) {
+  return std::visit(
+      TOverload{
+          [&](const TTypeCell& set) -> std::optional<std::string> {
+            CheckCell(set.Column, set.Row);
+            TypeCell(program, set.Column, set.Row, set.Text);
+            return std::nullopt;
+          },
+          [&](const TSelectMode& mode) -> std::optional<std::string> {
+            SelectMode(program, mode.Mode);
+            return std::nullopt;
+          },
+          [&](const TLoadFile& load) -> std::optional<std::string> {
+            if (!load.File) throw std::logic_error("'" + load.Path + "' was never read");
+            ApplyParameterFile(program, *load.File);
+            return std::nullopt;
+          },
+          [&](const TLoadBoard& load) -> std::optional<std::string> {
+            if (load.Board.size() != static_cast<std::size_t>(BoardRows * BoardColumns))
+              throw std::invalid_argument("a load action holds " +
+                                          std::to_string(load.Board.size()) +
+                                          " board texts instead of 60");
+            for (int row = 0; row < BoardRows; ++row)
+              for (int column = 0; column < BoardColumns; ++column)
+                program.Board.SetCell(column, row, load.Board[row * BoardColumns + column]);
+            program.Mode = load.Mode;
+            RecordLoad(program);
+            return std::nullopt;
+          },
+          [&](const TMoveRow& move) -> std::optional<std::string> {
+            CheckRow(move.From);
+            CheckRow(move.To);
+            MoveBoardRow(program, move.From, move.To);
+            return std::nullopt;
+          },
+          [&](const TRestoreDefaults&) -> std::optional<std::string> {
+            RestoreBoardDefaults(program);
+            return std::nullopt;
+          },
+          [&](const TPressCommand& press) {
+            // Without a recorded interrupt the host is asked directly, once per cycle.
+            if (!press.Interrupt) return Press(program, press.Command, host);
+            TReplayHost replay(host, press.Interrupt);
+            return Press(program, press.Command, replay);
+          },
+      },
+      action);
 }
 
 bool TReplayHost::StopRequestedAt(const TProgress& progress) {

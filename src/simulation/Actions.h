@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The doors through which a program changes, each recording its action in TProgram::Actions, and
-// the replay of recorded actions. A program made afresh with the same decimal separator that
-// performs the same actions again ends in the same state, since the model is deterministic; an
-// interrupted press records where it ended so that the replay ends it there too.
+// the one way of performing an action (simulation/ProgramAction.h), recorded or asked for. A
+// program made afresh with the same decimal separator that performs the same actions again ends in
+// the same state, since the model is deterministic; an interrupted press records where it ended so
+// that the replay ends it there too.
 
 #include <optional>
 #include <string>
@@ -20,10 +21,14 @@ void MoveBoardRow(TProgram& program, int from, int to);
 // Records the board and mode as they are now as a load (call after a load has typed them).
 void RecordLoad(TProgram& program);
 
-// Performs a recorded action again (recording it again). A press ends at its recorded interrupt
-// or when `host` asks to stop, whichever comes first; returns its error text, if any.
-std::optional<std::string> PerformAction(TProgram& program, const TAction& action,
-                                         TRepaintHost& host);
+// Performs `action` through the program's doors (which record it): a recorded action again, or
+// one a batch option, a study's point or Python asks for. A press ends at its recorded interrupt
+// or when `host` asks to stop, whichever comes first; returns its error text, if any (nothing
+// for any other action). Throws std::invalid_argument for a cell or row outside the board or a
+// recorded load of another size than the board's, std::logic_error for a load whose file was
+// never read.
+std::optional<std::string> ApplyAction(TProgram& program, const TProgramAction& action,
+                                       TRepaintHost& host);
 
 // A host that asks to stop at the end of the cycle `interrupt` names, or when `inner` asks; the
 // repaint is `inner`'s.

@@ -36,16 +36,14 @@ std::optional<std::string> Press(TProgram& program, TCommand command, TRepaintHo
     // record was closed on the way out (Execute).
     press.Error = MessageBoxText(Messages::OutOfMemory);
   }
-  TAction action;
-  action.Op = TAction::TOp::Press;
-  action.Command = command;
+  TPressCommand action{command, std::nullopt};
   if (press.Run && !press.Run->Repeats.empty()) {
     const TRepeatRecord& last = press.Run->Repeats.back();
     if (last.StopCode == TStopCode::Interrupted)
       action.Interrupt = TInterrupt{last.RepeatIndex, last.LastCycle};
   }
   // The two records stay in step even when memory runs out between them.
-  program.Actions.push_back(std::move(action));
+  program.Actions.emplace_back(std::move(action));
   try {
     program.Presses.push_back(std::move(press));
   } catch (...) {

@@ -26,31 +26,6 @@ std::optional<TCommand> CommandFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view ActionOpName(TAction::TOp op) {
-  switch (op) {
-    case TAction::TOp::Set:
-      return "set";
-    case TAction::TOp::Mode:
-      return "mode";
-    case TAction::TOp::Load:
-      return "load";
-    case TAction::TOp::MoveRow:
-      return "move_row";
-    case TAction::TOp::Defaults:
-      return "defaults";
-    case TAction::TOp::Press:
-      break;
-  }
-  return "press";
-}
-
-std::optional<TAction::TOp> ActionOpFromName(std::string_view name) {
-  for (TAction::TOp op : {TAction::TOp::Set, TAction::TOp::Mode, TAction::TOp::Load,
-                          TAction::TOp::MoveRow, TAction::TOp::Defaults, TAction::TOp::Press})
-    if (ActionOpName(op) == name) return op;
-  return std::nullopt;
-}
-
 namespace {
 // One chart for each table, in table order.
 template <std::size_t... Index>
@@ -95,9 +70,7 @@ void ResetProgram(TProgram& program, char separator) {
 
 void RestoreBoardDefaults(TProgram& program) {
   program.Board.FillDefaults();
-  TAction action;
-  action.Op = TAction::TOp::Defaults;
-  program.Actions.push_back(std::move(action));
+  program.Actions.emplace_back(TRestoreDefaults{});
 }
 
 }  // namespace necksim

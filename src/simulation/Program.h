@@ -20,15 +20,10 @@
 #include "model/SpecimenProfile.h"
 #include "simulation/CycleChecks.h"
 #include "simulation/Mode.h"
+#include "simulation/ProgramAction.h"
 #include "simulation/RunRecord.h"
 
 namespace necksim {
-
-enum class TCommand { Heterogeneity, Curve, Execute };
-
-// "heterogeneity", "curve", "execute", and back (nullopt for any other text).
-std::string_view CommandName(TCommand command);
-std::optional<TCommand> CommandFromName(std::string_view name);
 
 struct TPressRecord {
   TCommand Command = TCommand::Heterogeneity;
@@ -37,35 +32,6 @@ struct TPressRecord {
   std::optional<TCellAddress> ErrorCell;
   std::optional<TRunRecord> Run;  // Execute only, once its set-up has finished
 };
-
-// Where Esc, a close request or SIGINT ended an Execute press: the repeat (RepeatIndex, from 1)
-// and its last cycle (the repeat record's LastCycle).
-struct TInterrupt {
-  std::int32_t Repeat = 0;
-  std::int32_t Cycle = 0;
-  bool operator==(const TInterrupt&) const = default;
-};
-
-struct TAction {
-  enum class TOp { Set, Mode, Load, MoveRow, Defaults, Press };
-  TOp Op = TOp::Set;
-  int Column = 0, Row = 0;   // Set
-  std::string Text;          // Set
-  TMode Mode = TMode::None;  // Mode; Load: the mode the load selected
-  // Load: the 60 texts the board held after the load, row by row (columns 0 to 4), written with
-  // `DecimalSeparator`, the board's separator at the time (the content, not the file it came from).
-  std::vector<std::string> Board;
-  char DecimalSeparator = '.';
-  int From = 0, To = 0;                        // MoveRow
-  TCommand Command = TCommand::Heterogeneity;  // Press
-  std::optional<TInterrupt> Interrupt;         // Press: where a stop request ended it
-
-  bool operator==(const TAction&) const = default;
-};
-
-// "set", "mode", "load", "move_row", "defaults", "press".
-std::string_view ActionOpName(TAction::TOp op);
-std::optional<TAction::TOp> ActionOpFromName(std::string_view name);
 
 class TProgram {
  public:
@@ -84,8 +50,10 @@ class TProgram {
   TMode Mode = TMode::None;
   TOverlays Overlays;  // curves over the chart windows (the window's; no command uses them)
   std::vector<TPressRecord> Presses;
-  std::vector<TAction> Actions;  // everything that changed the program since it was made
-  TCycleChecks CycleChecks;      // the loading cycle's fault checks (the reference and tests only)
+  // Everything that changed the program since it was made, through the doors of
+  // simulation/Actions.h (never a TLoadFile: a load is recorded as the board it left).
+  std::vector<TProgramAction> Actions;
+  TCycleChecks CycleChecks;  // the loading cycle's fault checks (the reference and tests only)
   bool Activated = false;
 
   TChart& Chart1() { return Charts[0]; }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <variant>
 
 #include "AppTestSupport.h"
 #include "app/BoardGrid.h"
@@ -223,7 +224,7 @@ void TWindowReplayTest::AStopRequestEndsTheReplay() {
   }
   // The press ended where the request stopped it and records that; the last action never ran.
   QCOMPARE(shown.Program->Actions.size(), std::size_t{6});
-  const TAction& press = shown.Program->Actions.back();
+  const auto& press = std::get<TPressCommand>(shown.Program->Actions.back());
   QVERIFY(press.Interrupt.has_value());
   QCOMPARE(press.Interrupt->Cycle, shown.Program->Presses.back().Run->Repeats.back().LastCycle);
   QVERIFY(shown.Cell(Cells::Heterogeneity.Column, Cells::Heterogeneity.Row) != "never");

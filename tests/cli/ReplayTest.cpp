@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <variant>
 
 #include "BatchTestSupport.h"
 #include "io/StateWriter.h"
@@ -117,7 +118,7 @@ std::string WindowLikeState(const TScratchDir& dir) {
   Press(program, TCommand::Curve);
   TStopAfter stop(1900);
   Press(program, TCommand::Execute, stop);
-  EXPECT_TRUE(program.Actions.back().Interrupt);
+  EXPECT_TRUE(std::get<TPressCommand>(program.Actions.back()).Interrupt);
   const std::string path = dir / "window.json";
   std::ofstream out(path, std::ios::binary);
   WriteStateJson(program, out, {"2026-12-22T08:00:00Z", std::nullopt});

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
+#include <variant>
 
 #include "display/BoardCells.h"
 #include "io/ParameterFile.h"
@@ -122,7 +124,7 @@ TEST_P(ReplayTest, ReplayedActionsGiveTheSameState) {
 
   const auto replayed = FreshProgram(test.Separator);
   TNoRepaint host;
-  for (const TAction& action : original->Actions) PerformAction(*replayed, action, host);
+  for (const TProgramAction& action : original->Actions) ApplyAction(*replayed, action, host);
   EXPECT_EQ(replayed->Actions, original->Actions);
   EXPECT_EQ(StateOf(*replayed), StateOf(*original));
 }
@@ -147,28 +149,22 @@ TEST(ActionsTest, EveryDoorRecordsItsAction) {
       *program, ParseParameterText(R"({"format": "necksim-run/1", "parameters": {"Amax": "7"}})",
                                    "run.json"));
 
-  const std::vector<TAction>& actions = program->Actions;
+  const std::vector<TProgramAction>& actions = program->Actions;
   ASSERT_EQ(actions.size(), 6u);
-  EXPECT_EQ(actions[0].Op, TAction::TOp::Set);
-  EXPECT_EQ(actions[0].Column, Cells::LoadingRate.Column);
-  EXPECT_EQ(actions[0].Row, Cells::LoadingRate.Row);
-  EXPECT_EQ(actions[0].Text, "1.1");
-  EXPECT_EQ(actions[1].Op, TAction::TOp::Mode);
-  EXPECT_EQ(actions[1].Mode, TMode::Measure);
-  EXPECT_EQ(actions[2].Op, TAction::TOp::MoveRow);
-  EXPECT_EQ(actions[2].From, 3);
-  EXPECT_EQ(actions[2].To, 5);
-  EXPECT_EQ(actions[3].Op, TAction::TOp::Defaults);
-  EXPECT_EQ(actions[4].Op, TAction::TOp::Press);
-  EXPECT_EQ(actions[4].Command, TCommand::Curve);
-  EXPECT_FALSE(actions[4].Interrupt);
+  EXPECT_EQ(actions[0],
+            TProgramAction(TTypeCell{Cells::LoadingRate.Column, Cells::LoadingRate.Row, "1.1"}));
+  EXPECT_EQ(actions[1], TProgramAction(TSelectMode{TMode::Measure}));
+  EXPECT_EQ(actions[2], TProgramAction(TMoveRow{3, 5}));
+  EXPECT_EQ(actions[3], TProgramAction(TRestoreDefaults{}));
+  EXPECT_EQ(actions[4], TProgramAction(TPressCommand{TCommand::Curve, std::nullopt}));
   // A load records what it left on the board: the defaults with the run file's cell, mode none.
-  EXPECT_EQ(actions[5].Op, TAction::TOp::Load);
-  EXPECT_EQ(actions[5].Mode, TMode::None);
-  EXPECT_EQ(actions[5].DecimalSeparator, '.');
-  ASSERT_EQ(actions[5].Board.size(), 60u);
-  EXPECT_EQ(actions[5].Board[Cells::Amax.Row * BoardColumns + Cells::Amax.Column], "7");
-  EXPECT_EQ(actions[5].Board[Cells::LoadingRate.Row * BoardColumns + Cells::LoadingRate.Column],
+  const auto* load = std::get_if<TLoadBoard>(&actions[5]);
+  ASSERT_TRUE(load) << "a load of a file is recorded as the board it left";
+  EXPECT_EQ(load->Mode, TMode::None);
+  EXPECT_EQ(load->DecimalSeparator, '.');
+  ASSERT_EQ(load->Board.size(), 60u);
+  EXPECT_EQ(load->Board[Cells::Amax.Row * BoardColumns + Cells::Amax.Column], "7");
+  EXPECT_EQ(load->Board[Cells::LoadingRate.Row * BoardColumns + Cells::LoadingRate.Column],
             program->Board.Cell(Cells::LoadingRate.Column, Cells::LoadingRate.Row));
 }
 
@@ -183,32 +179,54 @@ TEST(ActionsTest, AnInterruptedPressRecordsWhereItEnded) {
 
   const TRepeatRecord& last = program->Presses.back().Run->Repeats.back();
   ASSERT_EQ(last.StopCode, TStopCode::Interrupted);
-  ASSERT_TRUE(program->Actions.back().Interrupt);
-  EXPECT_EQ(*program->Actions.back().Interrupt, (TInterrupt{last.RepeatIndex, last.LastCycle}));
+  const auto& press = std::get<TPressCommand>(program->Actions.back());
+  ASSERT_TRUE(press.Interrupt);
+  EXPECT_EQ(*press.Interrupt, (TInterrupt{last.RepeatIndex, last.LastCycle}));
   EXPECT_EQ(last.RepeatIndex, 2) << "each repeat of the default board runs 1400 cycles";
 
   // Replayed, the press ends at the very same cycle and does not run on.
   const auto replayed = FreshProgram('.');
   TNoRepaint host;
-  for (const TAction& action : program->Actions) PerformAction(*replayed, action, host);
+  for (const TProgramAction& action : program->Actions) ApplyAction(*replayed, action, host);
   EXPECT_EQ(StateOf(*replayed), StateOf(*program));
+}
+
+TEST(ActionsTest, TheStateWritesTheRecordAsTheProgramKeepsIt) {
+  // Every kind of recorded action, the comma as separator, a press interrupted: read back from
+  // the JSON state, the record is the program's own, action for action.
+  const auto program = FreshProgram(',');
+  Type(*program, Cells::LoadingRate, "1,1");
+  SelectMode(*program, TMode::Measure);
+  MoveBoardRow(*program, 3, 5);
+  RestoreBoardDefaults(*program);
+  ApplyParameterFile(*program, ParseParameterText(R"({"format": "necksim-run/1", "mode": "rate",
+      "decimal_separator": ".", "parameters": {"RepeatCount": "3", "Krut": "0.02"}})",
+                                                  "run.json"));
+  Press(*program, TCommand::Heterogeneity);
+  Press(*program, TCommand::Curve);
+  TStopAfter stop(2000);
+  Press(*program, TCommand::Execute, stop);
+  ASSERT_TRUE(std::get<TPressCommand>(program->Actions.back()).Interrupt);
+
+  const TParameterFile read = ParseParameterText(StateOf(*program), "state.json");
+  ASSERT_TRUE(read.HasActions);
+  EXPECT_EQ(read.Actions, program->Actions);
+}
+
+TEST(ActionsTest, AStateRefusesARecordOfAFileInPlaceOfTheBoardItLeft) {
+  const auto program = FreshProgram('.');
+  program->Actions.emplace_back(TLoadFile{"run.json", nullptr});
+  EXPECT_THROW(StateOf(*program), std::logic_error);
 }
 
 TEST(ActionsTest, AMalformedActionIsRefusedBeforeItChangesAnything) {
   const auto program = FreshProgram('.');
   TNoRepaint host;
-  TAction set;
-  set.Op = TAction::TOp::Set;
-  set.Column = 5;
-  EXPECT_THROW(PerformAction(*program, set, host), std::invalid_argument);
-  TAction move;
-  move.Op = TAction::TOp::MoveRow;
-  move.To = 12;
-  EXPECT_THROW(PerformAction(*program, move, host), std::invalid_argument);
-  TAction load;
-  load.Op = TAction::TOp::Load;
+  EXPECT_THROW(ApplyAction(*program, TTypeCell{5, 0, ""}, host), std::invalid_argument);
+  EXPECT_THROW(ApplyAction(*program, TMoveRow{0, 12}, host), std::invalid_argument);
+  TLoadBoard load;
   load.Board.assign(59, "x");
-  EXPECT_THROW(PerformAction(*program, load, host), std::invalid_argument);
+  EXPECT_THROW(ApplyAction(*program, load, host), std::invalid_argument);
   EXPECT_TRUE(program->Actions.empty());
 }
 

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The action variant: a script of every kind of action run through ApplyAction records actions
-// that, read back with ActionOfRecord and applied to a fresh program, end in the same state (the
-// replay of a saved state), an interrupted press ending at its recorded cycle.
+// The action variant: a script of every kind of action run through ApplyAction records the same
+// kind of actions, which applied to a fresh program end in the same state (the replay of a saved
+// state), an interrupted press ending at its recorded cycle.
 
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <variant>
 
+#include "io/ParameterFile.h"
 #include "io/StateWriter.h"
 #include "study/Action.h"
 #include "study/PointScript.h"
@@ -48,9 +50,11 @@ TEST(TActionTest, RecordedActionsReplayToTheSameState) {
   ASSERT_EQ(original->Presses.back().Run->Repeats.size(), 2U);
   EXPECT_EQ(original->Presses.back().Run->Repeats.back().LastCycle, 300);
 
+  // The record holds the load as the board it left, so that it replays without the file.
+  ASSERT_EQ(original->Actions.size(), script.size());
+  EXPECT_TRUE(std::holds_alternative<TLoadBoard>(original->Actions[1]));
   const auto replayed = MakePointProgram(',');
-  for (const TAction& record : original->Actions)
-    ApplyAction(*replayed, ActionOfRecord(record), host);
+  for (const TProgramAction& record : original->Actions) ApplyAction(*replayed, record, host);
   EXPECT_EQ(replayed->Actions, original->Actions);
   EXPECT_EQ(State(*replayed), State(*original));
 }
