@@ -56,6 +56,7 @@ def main(argv=None):
     wall, cpu = time.monotonic(), time.process_time()
     covered = converged = 0
     for k in range(options.sets):
+        set_wall, set_cpu = time.monotonic(), time.process_time()
         result = calibrate(data_set(options.shape, k), FREE, base=STOPS, noise=0.01,
                            method="mcmc", walkers=options.walkers, steps=options.steps, seed=k,
                            jobs=options.jobs, progress=lambda *_: None)
@@ -67,7 +68,9 @@ def main(argv=None):
                               for name, (low, high) in result.interval95.items())
         tau = ", ".join(f"{value:.3g}" for value in result.convergence["tau"].values())
         print(f"set {k:2d}: {intervals} {'holds' if inside else 'misses'} the truth; tau {tau} "
-              f"steps, {'converged' if result.convergence['converged'] else 'NOT converged'}",
+              f"steps, {'converged' if result.convergence['converged'] else 'NOT converged'}; "
+              f"{time.monotonic() - set_wall:.0f} s wall, {time.process_time() - set_cpu:.0f} s "
+              f"CPU; so far {covered} of {k + 1} held, {converged} of {k + 1} converged",
               flush=True)
     wall, cpu = time.monotonic() - wall, time.process_time() - cpu
     n = options.sets
