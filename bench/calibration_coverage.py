@@ -2,14 +2,27 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """How often the calibration's 95 % intervals hold the truth.
 
-For each shape (a rate table and a load curve), SETS synthetic data sets are made from known
-boards drawn at random (a fixed seed) with 1 % relative Gaussian noise, each is fitted with the
-noise given (--noise given, the default) or estimated (--noise estimated), and the count of
-intervals that hold the true value is printed per parameter with its Clopper-Pearson 95 %
-interval, beside the wall and CPU time, the processors and the load. The fits use calibrate's
-defaults (those of necksim-calibrate) but for the seed, the set's number.
+The fit (--method fit, the default): for each shape (a rate table and a load curve), SETS
+synthetic data sets are made from known boards drawn at random (a fixed seed) with 1 % relative
+Gaussian noise, each is fitted with the noise given (--noise given, the default) or estimated
+(--noise estimated), and the count of intervals that hold the true value is printed per
+parameter with its Clopper-Pearson 95 % interval, beside the wall and CPU time, the processors
+and the load. The fits use calibrate's defaults (those of necksim-calibrate) but for the seed,
+the set's number.
+
+The sampler (--method mcmc): for each shape, SETS data sets of one board (Amax 3000 1/s, stops
+at the neck), each with its own draw of 1 % relative noise (seeded 1000 + the set's number), and
+the posterior of Amax sampled with ``calibrate(method="mcmc")``, the noise given, --walkers
+walkers of --steps steps, seeded with the set's number. Each set's line gives its 95 % credible
+interval, the autocorrelation time, whether the chain passed the autocorrelation check, its
+wall and CPU seconds and the counts so far (a run cut short still says how many held); then the
+count, its Clopper-Pearson interval and the chains passing the check.
 
     PYTHONPATH=build/python bench/calibration_coverage.py [--sets 20] [--jobs N] [--noise given]
+    PYTHONPATH=build/python bench/calibration_coverage.py --method mcmc [--walkers 32] \\
+        [--steps 2000] [--shape "load curve"] [--sets 20] [--jobs N]
+
+The exit status is 1 when a count falls below the target of 17 of 20 (0.85 of the sets).
 """
 
 import argparse
@@ -29,6 +42,11 @@ BASE = {"CycleLimit": 200000, "ElongationTarget": 100}
 NOISE = 0.01
 RATES = np.array([0.3, 0.6, 1.1, 2.0, 4.0])  # 1/s
 ELONGATIONS = np.linspace(0.02, 0.45, 20)
+#: The sampler's sets: one board, each set its own draw of the noise; Amax free.
+SAMPLED_TRUTH = {"Amax": 3000.0}
+SAMPLED_FREE = {"Amax": (1000, 9000, "log")}
+#: The share of the sets whose intervals must hold the truth (17 of 20).
+TARGET = 0.85
 
 #: shape -> (free parameters and bounds, a function of a generator drawing a true board,
 #: the table of abscissae, the fit's search settings beyond calibrate's defaults)
@@ -66,20 +84,39 @@ def clopper_pearson(held, total):
     return low, high
 
 
-def main():
+def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--method", choices=["fit", "mcmc"], default="fit")
     parser.add_argument("--sets", type=int, default=20)
     parser.add_argument("--jobs", type=int, default=None)
-    parser.add_argument("--noise", choices=["given", "estimated"], default="given")
-    parser.add_argument("--seed", type=int, default=2029)
+    parser.add_argument("--noise", choices=["given", "estimated"], default="given",
+                        help="the fit's noise (the sampler's is given)")
+    parser.add_argument("--seed", type=int, default=2029, help="the fit's draw of the boards")
     parser.add_argument("--shape", choices=list(SHAPES), action="append")
-    options = parser.parse_args()
-    rng = np.random.default_rng(options.seed)
+    parser.add_argument("--walkers", type=int, default=32, help="mcmc: walkers (default 32)")
+    parser.add_argument("--steps", type=int, default=2000, help="mcmc: steps (default 2000)")
+    options = parser.parse_args(argv)
     wall, cpu = time.monotonic(), time.process_time()
+    what = (f"noise {options.noise}" if options.method == "fit" else
+            f"noise given, the sampler with {options.walkers} walkers x {options.steps} steps")
     print(f"necksim {necksim.__version__}; {options.sets} data sets per shape, "
-          f"{NOISE:.0%} noise, noise {options.noise}; nproc {os.cpu_count()}, "
+          f"{NOISE:.0%} noise, {what}; nproc {os.cpu_count()}, "
           f"jobs {options.jobs or len(os.sched_getaffinity(0))}, load average "
           f"{' '.join(f'{x:.2f}' for x in os.getloadavg())} at the start", flush=True)
+    if options.method == "mcmc":
+        failures = sum(not sampler_coverage(shape, SHAPES[shape][2], options)
+                       for shape in options.shape or list(SHAPES))
+    else:
+        failures = fit_coverage(options)
+    print(f"wall {time.monotonic() - wall:.0f} s, CPU {time.process_time() - cpu:.0f} s "
+          f"(this process's threads), load average "
+          f"{' '.join(f'{x:.2f}' for x in os.getloadavg())} at the end")
+    return 1 if failures else 0
+
+
+def fit_coverage(options):
+    """Fits the sets of every shape; the count of parameters below the target."""
+    rng = np.random.default_rng(options.seed)
     failures = 0
     for shape in options.shape or list(SHAPES):
         free, draw, columns, search = SHAPES[shape]
@@ -119,17 +156,46 @@ def main():
         print(f"{shape}: {time.monotonic() - started:.0f} s wall; in {searched_short} of "
               f"{options.sets} the truth's misfit is below the fit's (the search stopped short)")
         for name, count in held.items():
-            low, high = clopper_pearson(count, options.sets)
             used = ", ".join(f"{m} {k}" for m, k in sorted(methods[name].items()))
-            verdict = "meets" if count >= 0.85 * options.sets else "BELOW"
-            failures += count < 0.85 * options.sets
-            print(f"  {name}: {count} of {options.sets} intervals hold the truth "
-                  f"(coverage 95 % interval {low:.2f}–{high:.2f}; {used}); {verdict} the target "
-                  f"of {int(np.ceil(0.85 * options.sets))}")
-    print(f"wall {time.monotonic() - wall:.0f} s, CPU {time.process_time() - cpu:.0f} s "
-          f"(this process's threads), load average "
-          f"{' '.join(f'{x:.2f}' for x in os.getloadavg())} at the end")
-    return 1 if failures else 0
+            failures += not verdict(f"  {name}", count, options.sets, used)
+    return failures
+
+
+def sampler_coverage(shape, columns, options):
+    """Samples the posteriors of a shape's sets; True when the count meets the target."""
+    held = converged = 0
+    for k in range(options.sets):
+        wall, cpu = time.monotonic(), time.process_time()
+        data = synthetic(columns, SAMPLED_TRUTH, np.random.default_rng(1000 + k))
+        result = necksim.calibrate(data, SAMPLED_FREE, base=BASE, noise=NOISE, method="mcmc",
+                                   walkers=options.walkers, steps=options.steps, seed=k,
+                                   jobs=options.jobs, progress=lambda *_: None)
+        line = []
+        inside = True
+        for name, value in SAMPLED_TRUTH.items():
+            low, high = result.interval95[name]
+            inside &= low <= value <= high
+            line.append(f"{name} {value:.5g} {'in' if low <= value <= high else 'NOT in'} "
+                        f"[{low:.5g}, {high:.5g}]")
+        held += inside
+        converged += result.convergence["converged"]
+        tau = ", ".join(f"{value:.3g}" for value in result.convergence["tau"].values())
+        print(f"  {shape} {k + 1:2d}: {'; '.join(line)}; tau {tau} steps, "
+              f"{'converged' if result.convergence['converged'] else 'NOT converged'}; "
+              f"{time.monotonic() - wall:.0f} s wall, {time.process_time() - cpu:.0f} s CPU; so "
+              f"far {held} of {k + 1} held, {converged} of {k + 1} converged", flush=True)
+    return verdict(f"  {shape}, {', '.join(SAMPLED_TRUTH)}", held, options.sets,
+                   f"{converged} of {options.sets} chains passed the autocorrelation check")
+
+
+def verdict(what, count, sets, more=""):
+    """Prints a count of intervals holding the truth against the target; True when met."""
+    low, high = clopper_pearson(count, sets)
+    met = count >= TARGET * sets
+    print(f"{what}: {count} of {sets} intervals hold the truth (coverage 95 % interval "
+          f"{low:.2f}–{high:.2f}{'; ' + more if more else ''}); {'meets' if met else 'BELOW'} "
+          f"the target of {int(np.ceil(TARGET * sets))}", flush=True)
+    return met
 
 
 if __name__ == "__main__":

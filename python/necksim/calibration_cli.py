@@ -8,7 +8,7 @@ DATA.csv holds the measured points with the results table's column names (Elonga
 Load_kG or Load_N; LoadingRate_1_s with Elongation; Temperature_K with Elongation; optionally
 Weight and several rows per condition). DIR receives calibration.json (the result),
 best-run.json (the best board as a run file for ``necksim --load``) and overlay.png (measured and
-simulated). With --method mcmc the posterior is sampled instead (--walkers, --steps; --resume
+simulated). With --method mcmc the posterior is sampled instead (--walkers, --steps, --prior; --resume
 continues an earlier chain.csv) and DIR also receives chain.csv and corner.png; each parameter is
 printed with its posterior median, mean, 68 % and 95 % credible intervals, then the likelihood's
 noise and the chain's convergence. Each free parameter is printed with its 95 % interval and the method it comes from,
@@ -74,6 +74,12 @@ def _parser():
     parser.add_argument("--steps", type=_whole(1), default=2000,
                         help="mcmc: the chain's steps, a resumed chain's counted in "
                         "(default 2000)")
+    parser.add_argument("--prior", action="append", default=[], metavar="NAME=DISTRIBUTION",
+                        help="mcmc: a free parameter's prior (repeatable), truncated to its "
+                        "bounds: uniform(a,b), loguniform(a,b), normal(mu,sd[,low,high]) or "
+                        "lognormal(mu,sd[,low,high]) as --vary takes them, e.g. "
+                        "Amax=lognormal(8,0.2) (default: uniform within the bounds, "
+                        "log-uniform with :log)")
     parser.add_argument("--resume", metavar="CHAIN.csv",
                         help="mcmc: continue the chain of an earlier run's chain.csv")
     parser.add_argument("--scheduler-file", metavar="FILE",
@@ -157,6 +163,22 @@ def _free(texts):
     return free
 
 
+def _priors(texts, method):
+    """--prior NAME=DISTRIBUTION, each, as calibrate's priors= (None when none is given)."""
+    priors = {}
+    for text in texts:
+        name, equals, distribution = text.partition("=")
+        if not equals or not name or not distribution:
+            raise _UsageError(f"malformed --prior {text!r} (expected NAME=DISTRIBUTION, such as "
+                              "Amax=lognormal(8,0.2))")
+        if name in priors:
+            raise _UsageError(f"--prior {name} given twice")
+        priors[name] = distribution
+    if priors and method != "mcmc":
+        raise _UsageError("--prior is for the sampler: add --method mcmc")
+    return priors or None
+
+
 def _base(path):
     if path is None:
         return {}, None
@@ -231,6 +253,7 @@ def main(argv=None):
         options = _parser().parse_args(argv)
         free = _free(options.free)
         noise = _noise(options.noise)
+        priors = _priors(options.prior, options.method)
         base, mode = _base(options.base)
         if options.mode is not None:
             mode = None if options.mode == "none" else options.mode
@@ -247,7 +270,7 @@ def main(argv=None):
                                maxiter=options.maxiter, popsize=options.popsize,
                                jobs=options.jobs, noise=noise, replicates=options.replicates,
                                method=options.method, walkers=options.walkers,
-                               steps=options.steps, resume=options.resume)
+                               steps=options.steps, resume=options.resume, priors=priors)
         finally:
             if client is not None:
                 client.close()

@@ -73,7 +73,8 @@ def outcome(problem, board):
 
 def calibrate(data, parameters, base=None, mode=None, objective=None, client=None, seed=0,
               maxiter=30, popsize=8, polish=True, jobs=None, profile_points=3, noise=None,
-              replicates=6, progress=None, method="fit", walkers=32, steps=2000, resume=None):
+              replicates=6, progress=None, method="fit", walkers=32, steps=2000, resume=None,
+              priors=None):
     """Fits free board parameters to measured data and gives each a 95 % interval.
 
     Args:
@@ -120,7 +121,13 @@ def calibrate(data, parameters, base=None, mode=None, objective=None, client=Non
         walkers, steps: the sampler's walkers (at least twice the sampled dimensions, the noise
             counted where it is sampled) and the chain's steps, a resumed chain's counted in.
         resume: a ``chain.csv`` of an earlier sampler run to continue (the same free
-            parameters, walkers and noise).
+            parameters, walkers, noise and priors).
+        priors: the sampler's priors of some free parameters, each name mapped to a
+            distribution text as a study design's ``vary=`` takes it (``"uniform(a,b)"``,
+            ``"loguniform(a,b)"``, ``"normal(mu,sd)"``, ``"normal(mu,sd,low,high)"``) or
+            ``"lognormal(mu,sd)"`` (``"lognormal(mu,sd,low,high)"``: the natural logarithm of the
+            value normal), in the parameter's unit and truncated to its bounds (see
+            ``necksim.calibration_priors``); the others keep the prior of their bounds.
 
     Returns:
         a ``CalibrationResult``. The method (``METHOD``, the same in the guide): each parameter's
@@ -149,7 +156,9 @@ def calibrate(data, parameters, base=None, mode=None, objective=None, client=Non
     if method == "mcmc":
         from .calibration_posterior import sample
         return sample(problem, client=client, seed=seed, walkers=walkers, steps=steps,
-                      resume=resume, progress=progress)
+                      resume=resume, progress=progress, priors=priors)
+    if priors is not None:
+        raise ValueError("priors are the sampler's: give them with method='mcmc'")
     from scipy.optimize import differential_evolution, minimize
 
     maxiter = _positive_int("maxiter", maxiter)

@@ -4,7 +4,8 @@
 What the sampler assumes:
 
 * **Priors** uniform in each free parameter's search coordinate within its bounds: uniform in the
-  value, or in log10 of it (log-uniform) on a ``:log`` scale. An integer cell is sampled as a
+  value, or in log10 of it (log-uniform) on a ``:log`` scale; or the prior given for it (see
+  ``necksim.calibration_priors``), truncated to the bounds. An integer cell is sampled as a
   continuous value and run at its rounded value, so its posterior is a histogram of bands one
   unit wide.
 * **Likelihood** Gaussian in the calibration's residuals e (relative, or in the measured unit for
@@ -20,7 +21,7 @@ What the sampler assumes:
 Every step evaluates all walkers' proposals as one batch of points on the study's pool or a Dask
 cluster (emcee's ``pool``, through the calibration's map). The same seed gives the same chain on
 either. The walkers start at the best ``walkers`` of ``START_DRAWS`` * walkers boards drawn
-uniformly over the priors (seeded): a walker started far out in a narrow posterior's tail is
+from the priors (seeded), ranked by their misfit: a walker started far out in a narrow posterior's tail is
 slow to join the others, since a difference of two walkers near each other barely moves it.
 
 Convergence: the integrated autocorrelation time tau of every coordinate (emcee's estimate over
@@ -150,9 +151,14 @@ class LogPosterior:
     then log10 of the measurement noise when it is free); picklable for Dask. Outside the
     priors' bounds it is -inf without running the model."""
 
-    def __init__(self, objective, free, rows, noise, model_noise):
+    def __init__(self, objective, free, rows, noise, model_noise, priors=None):
         self.objective = objective
-        self.bounds = [parameter.bounds() for parameter in free]
+        # The given priors (None where a parameter keeps its bounds' prior) narrow the bounds
+        # to their support and weigh the coordinates within it.
+        self.priors = list(priors) if priors is not None else [None] * len(free)
+        self.given = [(i, prior) for i, prior in enumerate(self.priors) if prior is not None]
+        self.bounds = [parameter.bounds() if prior is None else prior.bounds
+                       for parameter, prior in zip(free, self.priors)]
         self.rows = rows
         self.noise = noise  # the measurement noise, None when it is sampled
         self.model_variance = model_noise ** 2
@@ -170,7 +176,10 @@ class LogPosterior:
         if not self.inside(u):
             return -math.inf
         variance = self.variance(u)
-        return -0.5 * misfit / variance - 0.5 * self.rows * math.log(variance)
+        found = -0.5 * misfit / variance - 0.5 * self.rows * math.log(variance)
+        for i, prior in self.given:
+            found += prior.log_density(u[i])
+        return found
 
     def __call__(self, u):
         u = [float(x) for x in u]

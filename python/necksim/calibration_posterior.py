@@ -17,6 +17,11 @@ from .calibration_mcmc import (AUTOCORRELATION_TIMES, BURN_IN_TIMES, NOISE_PRIOR
                                PREDICTIVE_DRAWS, START_DRAWS, Curve, LogPosterior, Pool, run_chain,
                                statistics, summarise)
 from .calibration_model import Map, Objective, ProgressLine
+from .calibration_priors import bounds_prior, parse_priors
+
+#: The method's priors where some are given (in place of METHOD's "uniform priors ...").
+GIVEN_PRIORS = ("the priors given (\"priors\"), truncated to the bounds, elsewhere uniform "
+                "within the bounds (log-uniform on a log scale)")
 
 #: The method, as calibration.json names it.
 METHOD = ("posterior sampled with emcee's ensemble sampler (differential-evolution moves); "
@@ -45,6 +50,7 @@ class PosteriorResult(CalibrationResult):
     """
 
     posterior: dict = field(default_factory=dict)
+    priors: dict = field(default_factory=dict)
     correlations: dict = field(default_factory=dict)
     convergence: dict = field(default_factory=dict)
     band: dict = field(default_factory=dict, repr=False)
@@ -54,6 +60,7 @@ class PosteriorResult(CalibrationResult):
     def to_json(self):
         found = super().to_json()
         found["posterior"] = self.posterior
+        found["priors"] = self.priors
         found["correlations"] = self.correlations
         found["convergence"] = self.convergence
         return found
@@ -85,7 +92,10 @@ def _start(problem, log_posterior, mapper, target, walkers, seed):
     and the model's own noise at the best of them."""
     rng = np.random.default_rng(seed)
     low, high = np.array(log_posterior.bounds).T
-    drawn = low + (high - low) * rng.random((START_DRAWS * walkers, len(low)))
+    shares = rng.random((START_DRAWS * walkers, len(low)))
+    drawn = low + (high - low) * shares
+    for i, prior in log_posterior.given:
+        drawn[:, i] = prior.draw(shares[:, i])
     misfits = np.asarray(mapper(target, drawn[:, :len(problem.free)], record=False), float)
     # The misfit is the same function of the board whatever the noise: rank by it.
     best = np.argsort(misfits, kind="stable")[:walkers]
@@ -96,10 +106,13 @@ def _start(problem, log_posterior, mapper, target, walkers, seed):
     return start, misfits, own
 
 
-def sample(problem, client=None, seed=0, walkers=32, steps=2000, resume=None, progress=None):
+def sample(problem, client=None, seed=0, walkers=32, steps=2000, resume=None, progress=None,
+           priors=None):
     """Samples the posterior of a ``Problem`` (see ``calibrate``); ``steps`` is the chain's
-    whole length, a resumed chain's steps counted in; ``progress`` a function (step, steps)."""
+    whole length, a resumed chain's steps counted in; ``progress`` a function (step, steps);
+    ``priors`` the given priors' texts by name."""
     free, measured = problem.free, problem.measured
+    priors = parse_priors(free, priors)
     noise_free = problem.sigma is None
     dimensions = len(free) + noise_free
     walkers = _positive_int("walkers", walkers)
@@ -115,6 +128,12 @@ def sample(problem, client=None, seed=0, walkers=32, steps=2000, resume=None, pr
             raise ValueError(f"the chain has {settings.get('walkers')} walkers, not {walkers}")
         if settings.get("noise", {}).get("given") != problem.sigma:
             raise ValueError("the chain was sampled with another measurement noise")
+        for parameter, prior, kept in zip(free, priors, settings.get("parameters", [])):
+            text = None if prior is None else prior.text
+            if kept.get("prior") != text:
+                raise ValueError(f"the chain was sampled with another prior for "
+                                 f"{parameter.name}: {kept.get('prior') or 'its bounds'}, not "
+                                 f"{text or 'its bounds'}")
         previous = (positions, log_probs)
         own = float(settings["noise"]["model"])
     unit = ("N" if measured.newton else "kG") if problem.absolute else "relative"
@@ -126,16 +145,16 @@ def sample(problem, client=None, seed=0, walkers=32, steps=2000, resume=None, pr
     interrupted = False
     try:
         if previous is None:
-            probe = LogPosterior(target, free, measured.rows, problem.sigma, 0.0)
+            probe = LogPosterior(target, free, measured.rows, problem.sigma, 0.0, priors)
             try:
                 start, misfits, own = _start(problem, probe, mapper, target, walkers, seed)
             except KeyboardInterrupt:
                 raise KeyboardInterrupt from None
-            log_posterior = LogPosterior(target, free, measured.rows, problem.sigma, own)
+            log_posterior = LogPosterior(target, free, measured.rows, problem.sigma, own, priors)
             start_lp = [log_posterior.from_misfit(u, s) for u, s in zip(start, misfits)]
             done = 0
         else:
-            log_posterior = LogPosterior(target, free, measured.rows, problem.sigma, own)
+            log_posterior = LogPosterior(target, free, measured.rows, problem.sigma, own, priors)
             start, start_lp = previous[0][-1], previous[1][-1]
             done = previous[0].shape[0] - 1
         remaining = max(steps - done, 0)
@@ -160,7 +179,7 @@ def sample(problem, client=None, seed=0, walkers=32, steps=2000, resume=None, pr
     finally:
         mapper.close()
     return _result(problem, found, positions, log_probs, own, band, interrupted, unit, in_unit,
-                   seed, walkers)
+                   seed, walkers, priors)
 
 
 def _band(problem, mapper, target, log_posterior, samples, seed):
@@ -181,7 +200,7 @@ def _band(problem, mapper, target, log_posterior, samples, seed):
 
 
 def _result(problem, found, positions, log_probs, own, band, interrupted, unit, in_unit, seed,
-            walkers):
+            walkers, priors):
     from .calibration_chain import _values
     from .calibration_fit import outcome
 
@@ -228,6 +247,10 @@ def _result(problem, found, positions, log_probs, own, band, interrupted, unit, 
              "unit": unit, "prior": list(NOISE_PRIOR) if noise_free else None}
     if noise["measured"] is not None and not noise_free:
         noise["measured"] = given * in_unit
+    prior_texts = {p.name: {"prior": bounds_prior(p) if prior is None else prior.describe(),
+                            "given": prior is not None} for p, prior in zip(free, priors)}
+    method = METHOD if not any(priors) else METHOD.replace(
+        "uniform priors within the bounds (log-uniform on a log scale)", GIVEN_PRIORS)
     notes = {p.name: (["an integer cell: sampled continuously, run at the rounded value"]
                       if p.integer else []) for p in free}
     result = PosteriorResult(
@@ -237,15 +260,17 @@ def _result(problem, found, positions, log_probs, own, band, interrupted, unit, 
         evaluations=int((positions.shape[0] - 1 + START_DRAWS) * walkers), shape=problem.measured.shape,
         uncertainty={name: (posterior[name]["std"] if stats else math.inf)
                      for name in names[:len(free)]},
-        run_file=run_file, comparison=comparison, interrupted=interrupted, method=METHOD,
+        run_file=run_file, comparison=comparison, interrupted=interrupted, method=method,
         interval95={name: (posterior[name]["interval95"] if stats else None)
                     for name in names[:len(free)]},
         interval_method={p.name: "posterior" for p in free}, interval_notes=notes,
-        noise=noise, posterior=posterior, correlations=correlations, convergence=convergence,
+        noise=noise, posterior=posterior, priors=prior_texts, correlations=correlations, convergence=convergence,
         band=band, chain=(free, positions, log_probs),
         settings={"walkers": walkers, "steps": int(positions.shape[0] - 1), "seed": seed,
                   "parameters": [{"name": p.name, "low": p.low, "high": p.high, "log": p.log,
-                                  "integer": p.integer} for p in free],
+                                  "integer": p.integer,
+                                  "prior": None if prior is None else prior.text}
+                                 for p, prior in zip(free, priors)],
                   "noise": {"given": given, "absolute": problem.absolute, "model": own,
                             "unit": unit, "prior": noise["prior"]},
                   "moves": "DEMove 0.8, DESnookerMove 0.2"})

@@ -17,7 +17,7 @@ def _amount(sigma, unit):
 
 def posterior_report(result):
     """Each parameter's posterior median, mean and credible intervals; the integer cells; the
-    likelihood's noise; the correlations; the chain's convergence; the misfit."""
+    priors; the likelihood's noise; the correlations; the chain's convergence; the misfit."""
     lines = []
     noise = result.noise
     for name, found in result.posterior.items():
@@ -37,6 +37,9 @@ def posterior_report(result):
         if notes:
             lines.append(f"{name}: {'; '.join(notes)} (the median board's "
                          f"{result.parameters[name]})")
+    lines.append("priors: " + "; ".join(
+        f"{name} {found['prior']}{_unit(name)}{' (given)' if found['given'] else ''}"
+        for name, found in result.priors.items()))
     unit = noise["unit"]
     if noise["estimated"]:
         measured = ("the measurement noise sampled (log-uniform prior "
