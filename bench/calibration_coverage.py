@@ -13,7 +13,8 @@ the set's number.
 The sampler (--method mcmc): for each shape, SETS data sets of one board (Amax 3000 1/s, stops
 at the neck), each with its own draw of 1 % relative noise (seeded 1000 + the set's number), and
 the posterior of Amax sampled with ``calibrate(method="mcmc")``, the noise given, --walkers
-walkers of --steps steps, seeded with the set's number. Each set's line gives its 95 % credible
+walkers of --steps steps, seeded with the set's number (--first K: the sets K to K + SETS - 1,
+so that several runs can share them). Each set's line gives its 95 % credible
 interval, the autocorrelation time, whether the chain passed the autocorrelation check, its
 wall and CPU seconds and the counts so far (a run cut short still says how many held); then the
 count, its Clopper-Pearson interval and the chains passing the check.
@@ -95,6 +96,9 @@ def main(argv=None):
     parser.add_argument("--shape", choices=list(SHAPES), action="append")
     parser.add_argument("--walkers", type=int, default=32, help="mcmc: walkers (default 32)")
     parser.add_argument("--steps", type=int, default=2000, help="mcmc: steps (default 2000)")
+    parser.add_argument("--first", type=int, default=0,
+                        help="mcmc: the first set's number (default 0), so that runs of sets "
+                        "first .. first + sets - 1 can share the work")
     options = parser.parse_args(argv)
     wall, cpu = time.monotonic(), time.process_time()
     what = (f"noise {options.noise}" if options.method == "fit" else
@@ -164,7 +168,7 @@ def fit_coverage(options):
 def sampler_coverage(shape, columns, options):
     """Samples the posteriors of a shape's sets; True when the count meets the target."""
     held = converged = 0
-    for k in range(options.sets):
+    for k in range(options.first, options.first + options.sets):
         wall, cpu = time.monotonic(), time.process_time()
         data = synthetic(columns, SAMPLED_TRUTH, np.random.default_rng(1000 + k))
         result = necksim.calibrate(data, SAMPLED_FREE, base=BASE, noise=NOISE, method="mcmc",
@@ -180,10 +184,11 @@ def sampler_coverage(shape, columns, options):
         held += inside
         converged += result.convergence["converged"]
         tau = ", ".join(f"{value:.3g}" for value in result.convergence["tau"].values())
-        print(f"  {shape} {k + 1:2d}: {'; '.join(line)}; tau {tau} steps, "
+        done = k + 1 - options.first
+        print(f"  {shape} set {k:2d}: {'; '.join(line)}; tau {tau} steps, "
               f"{'converged' if result.convergence['converged'] else 'NOT converged'}; "
               f"{time.monotonic() - wall:.0f} s wall, {time.process_time() - cpu:.0f} s CPU; so "
-              f"far {held} of {k + 1} held, {converged} of {k + 1} converged", flush=True)
+              f"far {held} of {done} held, {converged} of {done} converged", flush=True)
     return verdict(f"  {shape}, {', '.join(SAMPLED_TRUTH)}", held, options.sets,
                    f"{converged} of {options.sets} chains passed the autocorrelation check")
 
