@@ -79,7 +79,8 @@ def _parser():
                         "bounds: uniform(a,b), loguniform(a,b), normal(mu,sd[,low,high]) or "
                         "lognormal(mu,sd[,low,high]) as --vary takes them, e.g. "
                         "Amax=lognormal(8,0.2) (default: uniform within the bounds, "
-                        "log-uniform with :log)")
+                        "log-uniform with :log); without --noise also noise=DISTRIBUTION, "
+                        "relative, within 0.0001 to 1")
     parser.add_argument("--resume", metavar="CHAIN.csv",
                         help="mcmc: continue the chain of an earlier run's chain.csv")
     parser.add_argument("--scheduler-file", metavar="FILE",

@@ -155,6 +155,7 @@ class LogPosterior:
         self.objective = objective
         # The given priors (None where a parameter keeps its bounds' prior) narrow the bounds
         # to their support and weigh the coordinates within it.
+        # A sampled noise's given prior comes after the free parameters'.
         self.priors = list(priors) if priors is not None else [None] * len(free)
         self.given = [(i, prior) for i, prior in enumerate(self.priors) if prior is not None]
         self.bounds = [parameter.bounds() if prior is None else prior.bounds
@@ -163,7 +164,9 @@ class LogPosterior:
         self.noise = noise  # the measurement noise, None when it is sampled
         self.model_variance = model_noise ** 2
         if noise is None:
-            self.bounds.append(tuple(math.log10(b) for b in NOISE_PRIOR))
+            given = self.priors[len(free)] if len(self.priors) > len(free) else None
+            self.bounds.append(tuple(math.log10(b) for b in NOISE_PRIOR) if given is None
+                               else given.bounds)
 
     def variance(self, u):
         sigma = 10.0 ** u[-1] if self.noise is None else self.noise

@@ -112,8 +112,8 @@ def sample(problem, client=None, seed=0, walkers=32, steps=2000, resume=None, pr
     whole length, a resumed chain's steps counted in; ``progress`` a function (step, steps);
     ``priors`` the given priors' texts by name."""
     free, measured = problem.free, problem.measured
-    priors = parse_priors(free, priors)
     noise_free = problem.sigma is None
+    priors = parse_priors(free, priors, noise_free)
     dimensions = len(free) + noise_free
     walkers = _positive_int("walkers", walkers)
     steps = _positive_int("steps", steps)
@@ -134,6 +134,11 @@ def sample(problem, client=None, seed=0, walkers=32, steps=2000, resume=None, pr
                 raise ValueError(f"the chain was sampled with another prior for "
                                  f"{parameter.name}: {kept.get('prior') or 'its bounds'}, not "
                                  f"{text or 'its bounds'}")
+        noise_prior = priors[-1].text if noise_free and priors[-1] is not None else None
+        if settings.get("noise", {}).get("prior_given") != noise_prior:
+            raise ValueError(f"the chain was sampled with another prior for the noise: "
+                             f"{settings['noise'].get('prior_given') or 'its bounds'}, not "
+                             f"{noise_prior or 'its bounds'}")
         previous = (positions, log_probs)
         own = float(settings["noise"]["model"])
     unit = ("N" if measured.newton else "kG") if problem.absolute else "relative"
@@ -244,7 +249,9 @@ def _result(problem, found, positions, log_probs, own, band, interrupted, unit, 
     given = problem.sigma
     noise = {"measured": (posterior["noise"]["median"] if noise_free and stats else given),
              "estimated": noise_free, "model": own * in_unit, "replicates": problem.replicates,
-             "unit": unit, "prior": list(NOISE_PRIOR) if noise_free else None}
+             "unit": unit, "prior": list(NOISE_PRIOR) if noise_free else None,
+             "prior_given": (priors[-1].describe() if noise_free and priors[-1] is not None
+                             else None)}
     if noise["measured"] is not None and not noise_free:
         noise["measured"] = given * in_unit
     prior_texts = {p.name: {"prior": bounds_prior(p) if prior is None else prior.describe(),
@@ -272,7 +279,8 @@ def _result(problem, found, positions, log_probs, own, band, interrupted, unit, 
                                   "prior": None if prior is None else prior.text}
                                  for p, prior in zip(free, priors)],
                   "noise": {"given": given, "absolute": problem.absolute, "model": own,
-                            "unit": unit, "prior": noise["prior"]},
+                            "unit": unit, "prior": noise["prior"],
+                            "prior_given": (priors[-1].text if noise["prior_given"] else None)},
                   "moves": "DEMove 0.8, DESnookerMove 0.2"})
     if band is not None:
         for key in ("low", "high", "median"):

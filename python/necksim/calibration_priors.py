@@ -11,13 +11,18 @@ weighs the values within them. A prior with (almost) nothing of its mass within 
 refused, as is a text that is no such distribution.
 
 A parameter without a given prior keeps the prior of its bounds: uniform in its search coordinate,
-so uniform in the value, or log-uniform on a ``:log`` scale.
+so uniform in the value, or log-uniform on a ``:log`` scale. A sampled measurement noise (no noise
+given) takes a prior under the name ``noise``, relative (0.01 for 1 %) and truncated to its
+bounds ``NOISE_PRIOR``, within whose log-uniform prior it is sampled otherwise.
 """
 
 import math
 import re
 
 import numpy as np
+
+from .calibration_intervals import Free
+from .calibration_mcmc import NOISE_PRIOR
 
 #: A number as the study designs read one: '.' as the decimal point, finite, no spaces inside.
 _NUMBER = re.compile(r"[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?")
@@ -155,17 +160,26 @@ def parse_prior(parameter, text):
     return Prior(parameter, kind, numbers)
 
 
-def parse_priors(free, priors):
+#: The sampled measurement noise as a free parameter of its own, for its prior.
+NOISE = Free("noise", NOISE_PRIOR[0], NOISE_PRIOR[1], log=True)
+
+
+def parse_priors(free, priors, noise_free=False):
     """The given priors of the free parameters, one entry per parameter (None where none is
-    given), from ``priors`` (a dict of names to distribution texts, or None)."""
+    given), and after them the sampled noise's where ``noise_free``, from ``priors`` (a dict of
+    names to distribution texts, or None)."""
+    sampled = list(free) + ([NOISE] if noise_free else [])
     if priors is None:
-        return [None] * len(free)
+        return [None] * len(sampled)
     if not isinstance(priors, dict):
         raise ValueError("priors maps free parameters' names to distribution texts, such as "
                          "{'Amax': 'lognormal(8,0.2)'}")
-    names = [parameter.name for parameter in free]
+    names = [parameter.name for parameter in sampled]
     for name in priors:
+        if name == "noise" and not noise_free:
+            raise ValueError("a prior for the noise, which is given, not sampled (leave out "
+                             "noise= to sample it)")
         if name not in names:
             raise ValueError(f"a prior for {name!r}, which is not a free parameter (free: "
                              f"{', '.join(names)})")
-    return [parse_prior(p, priors[p.name]) if p.name in priors else None for p in free]
+    return [parse_prior(p, priors[p.name]) if p.name in priors else None for p in sampled]

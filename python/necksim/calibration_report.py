@@ -41,7 +41,9 @@ def posterior_report(result):
         f"{name} {found['prior']}{_unit(name)}{' (given)' if found['given'] else ''}"
         for name, found in result.priors.items()))
     unit = noise["unit"]
-    if noise["estimated"]:
+    if noise["estimated"] and noise.get("prior_given"):
+        measured = f"the measurement noise sampled (prior {noise['prior_given']}, given)"
+    elif noise["estimated"]:
         measured = ("the measurement noise sampled (log-uniform prior "
                     f"{_amount(noise['prior'][0], unit)} to {_amount(noise['prior'][1], unit)})")
     else:

@@ -82,6 +82,25 @@ def test_a_prior_alone_is_sampled_as_the_distribution_it_names(parameter, prior,
     assert parameter.low <= values.min() and values.max() <= parameter.high
 
 
+def test_a_sampled_noise_takes_a_prior_of_its_own():
+    # The noise's prior alone (no misfit, no rows): log10 of its samples normal about
+    # log10(e^-4.6) = -2.0 (1 %) with sd 0.3 / ln 10.
+    priors = parse_priors([], {"noise": "lognormal(-4.6,0.3)"}, noise_free=True)
+    posterior = LogPosterior(lambda u: 0.0, [], 0, None, 0.0, priors)
+    start = np.random.default_rng(6).uniform(-2.2, -1.8, (16, 1))
+    positions, _, _ = run_chain(posterior, start, [posterior(u) for u in start], 3000, seed=5)
+    found = summarise(positions)
+    assert found["converged"]
+    expected = stats.lognorm(0.3, scale=math.exp(-4.6))
+    np.testing.assert_allclose(np.quantile(10.0 ** found["samples"][:, 0], (0.05, 0.5, 0.95)),
+                               expected.ppf((0.05, 0.5, 0.95)), rtol=0.03)
+    with pytest.raises(ValueError, match="a prior for the noise, which is given, not sampled"):
+        parse_priors([], {"noise": "lognormal(-4.6,0.3)"})
+    with pytest.raises(ValueError, match=r"holds almost none of its mass within the bounds "
+                       r"\[0.0001, 1\]"):
+        parse_priors([], {"noise": "normal(5,0.1)"}, noise_free=True)
+
+
 AMAX = Free("Amax", 1000.0, 9000.0, log=True)
 BAD = [
     ("gamma(2,3)", r"prior Amax='gamma\(2,3\)': unknown distribution 'gamma'"),
@@ -172,3 +191,21 @@ def test_the_command_refuses_a_bad_prior(tmp_path, arguments, message):
     (tmp_path / "base.json").write_text('{"format": "necksim-run/1", "parameters": {}}')
     done = command(tmp_path, *arguments)
     assert done.returncode == 2 and message in done.stderr, done.stderr
+
+
+def test_a_sampled_noise_s_prior_is_stated_and_kept(tmp_path):
+    from necksim.calibration_report import posterior_report
+
+    settings = dict(base=STOP_AT_NECK, method="mcmc", walkers=4, steps=3, replicates=1, jobs=2)
+    result = calibrate(load_curve({"Amax": 3000.0}), {"Amax": (1000, 9000, "log")},
+                       priors={"noise": "loguniform(0.005,0.02)"}, **settings)
+    low, high = result.posterior["noise"]["interval95"]
+    assert 0.005 <= low <= high <= 0.02
+    assert result.noise["prior_given"] == "loguniform(0.005,0.02)"
+    assert any("the measurement noise sampled (prior loguniform(0.005,0.02), given)" in line
+               for line in posterior_report(result))
+    result.save(tmp_path)
+    with pytest.raises(ValueError, match="another prior for the noise: loguniform"
+                       r"\(0.005,0.02\), not its bounds"):
+        calibrate(load_curve({"Amax": 3000.0}), {"Amax": (1000, 9000, "log")},
+                  resume=tmp_path / "chain.csv", **settings)
