@@ -21,8 +21,9 @@ What the sampler assumes:
 Every step evaluates all walkers' proposals as one batch of points on the study's pool or a Dask
 cluster (emcee's ``pool``, through the calibration's map). The same seed gives the same chain on
 either. The walkers start at the best ``walkers`` of ``START_DRAWS`` * walkers boards drawn
-from the priors (seeded), ranked by their misfit: a walker started far out in a narrow posterior's tail is
-slow to join the others, since a difference of two walkers near each other barely moves it.
+from the priors (seeded), ranked by their misfit: a walker started far out in a narrow
+posterior's tail is slow to join the others, since a difference of two walkers near each other
+barely moves it.
 
 Convergence: the integrated autocorrelation time tau of every coordinate (emcee's estimate over
 the walkers), the acceptance fraction, and a warning when the chain after its burn-in is
