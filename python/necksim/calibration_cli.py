@@ -8,11 +8,11 @@ DATA.csv holds the measured points with the results table's column names (Elonga
 Load_kG or Load_N; LoadingRate_1_s with Elongation; Temperature_K with Elongation; optionally
 Weight and several rows per condition). DIR receives calibration.json (the result),
 best-run.json (the best board as a run file for ``necksim --load``) and overlay.png (measured and
-simulated). With --method mcmc the posterior is sampled instead (--walkers, --steps, --prior; --resume
-continues an earlier chain.csv) and DIR also receives chain.csv and corner.png; each parameter is
-printed with its posterior median, mean, 68 % and 95 % credible intervals, then the likelihood's
-noise and the chain's convergence. Each free parameter is printed with its 95 % interval and the method it comes from,
-then the noise the intervals rest on. Exit status: 0 done, 2 bad data or options, or a Dask
+simulated). Each free parameter is printed with its 95 % interval and the method it comes from,
+then the noise the intervals rest on. With --method mcmc the posterior is sampled instead
+(--walkers, --steps, --prior; --resume continues an earlier chain.csv) and DIR also receives
+chain.csv and corner.png; each parameter is printed with its posterior median, mean, 68 % and
+95 % credible intervals, then the priors, the likelihood's noise and the chain's convergence. Exit status: 0 done, 2 bad data or options, or a Dask
 scheduler that cannot be reached (one line on standard error), 130 interrupted (the best board so
 far is still written), 3 an output could not be written.
 """
