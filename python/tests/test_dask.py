@@ -150,6 +150,12 @@ def test_interleaved_batches_of_a_rate_series_keep_every_row_in_point_order(clus
         bounded(lambda: necksim.sweep(grid, mode="rate", base=base, results=tmp_path / name,
                                       progress=False, **extra))
     assert (tmp_path / "remote.csv").read_bytes() == (tmp_path / "local.csv").read_bytes()
+    # From a later point on (a resumed study's first missing one): those points once each.
+    plan = necksim.SweepPlan(grid, base, mode="rate")
+    pieces = sorted((batch.first, batch.count) for batch in bounded(
+        lambda: list(_cluster.batches_on(plan, client, 32, first=250))))
+    assert pieces[0][0] == 250 and all(a + n == b for (a, n), (b, _) in zip(pieces, pieces[1:]))
+    assert sum(n for _, n in pieces) == 50
 
 
 @pytest.mark.parametrize("points, threads, size, tasks", [
