@@ -48,8 +48,9 @@ summary = necksim.sweep(grid(points), base=BASE, results=results, progress=False
 print("points", summary.points, "failed", summary.failed, flush=True)
 if client is not None:
     import resource
-    peak = max(client.run(lambda: resource.getrusage(resource.RUSAGE_SELF).ru_maxrss).values())
-    print(f"largest worker peak {{peak / 1024:.0f}} MB", flush=True)
+    usage = client.run(lambda: resource.getrusage(resource.RUSAGE_SELF)[:3]).values()
+    print(f"workers: cpu {{sum(u[0] + u[1] for u in usage):.0f}} s, largest peak "
+          f"{{max(u[2] for u in usage) / 1024:.0f}} MB", flush=True)
 """
 
 

@@ -6,7 +6,7 @@ reported.
 
 How the points are cut (``batches``): a batch holds ``batch_size`` points (default: the study's
 points / 300, so that a study makes about 300 tasks, at least min(16, points / (4 × worker
-threads)) and at most 1000 points a batch). Its points are not consecutive: eight batches share a
+threads)) and at most 500 points a batch). Its points are not consecutive: eight batches share a
 window of consecutive points, and each batch takes every eighth piece of the window (a piece: up
 to eight per batch, at least 16 consecutive points), so that the long and the short points of a
 region of the grid are spread over the window's batches instead of filling one. No more than a
@@ -20,9 +20,11 @@ import time
 import uuid
 from concurrent.futures import CancelledError
 
-#: The number of tasks a default batch size aims at, and a default batch's bounds in points.
+#: The number of tasks a default batch size aims at, and a default batch's bounds in points (at
+#: most 500: the rows of a window's batches wait here until the last of them is in, some 300 kB
+#: a batch of 500).
 TARGET_TASKS = 300
-MAX_BATCH = 1000
+MAX_BATCH = 500
 MIN_BATCH = 16
 
 #: Batches that share a window of consecutive points, and pieces of one batch.
@@ -121,9 +123,10 @@ class _Scheduler:
         return self._threads
 
     def ahead(self):
-        """The batches that may be submitted beyond the oldest window not yet written: two
-        windows, or enough to keep every worker thread busy twice over while it finishes."""
-        return 2 * WINDOW_BATCHES + 2 * self.threads()
+        """The batches that may be submitted beyond the oldest window not yet complete: that
+        window and as many again, or enough to keep every worker thread busy twice over while it
+        finishes."""
+        return WINDOW_BATCHES + max(WINDOW_BATCHES, 2 * self.threads())
 
 
 def _result(future, scheduler):

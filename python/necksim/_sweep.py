@@ -279,7 +279,7 @@ def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None,
     Without ``client`` the points run on ``jobs`` local threads (default: the processors this
     process may use). With a ``dask.distributed.Client`` they run on its cluster in batches of
     ``batch_size`` points (default: about 300 batches, at least min(16, points / (4 × worker
-    threads)) and at most 1000 points each), the points of eight batches interleaved so that long
+    threads)) and at most 500 points each), the points of eight batches interleaved so that long
     and short points mix; a lost worker's batches are run again by Dask (each counted once), a
     worker that joins takes batches too, and a scheduler that is lost or does not answer within
     ``scheduler_timeout`` seconds ends the sweep with ``SchedulerLost`` (a ConnectionError), the

@@ -160,7 +160,7 @@ def test_interleaved_batches_of_a_rate_series_keep_every_row_in_point_order(clus
 
 @pytest.mark.parametrize("points, threads, size, tasks", [
     (10**5, 1, 334, 304), (10**5, 4, 334, 304), (10**5, 64, 334, 304),
-    (10**6, 4, 1000, 1000), (10**4, 4, 34, 296), (48, 2, 6, 8), (12, 2, 2, 6), (1, 1, 1, 1),
+    (10**6, 4, 500, 2000), (10**4, 4, 34, 296), (48, 2, 6, 8), (12, 2, 2, 6), (1, 1, 1, 1),
 ])
 def test_the_default_batches_make_a_few_hundred_tasks_of_every_point_once(points, threads,
                                                                           size, tasks):
