@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A local Dask cluster for the benchmarks: Debian's dask-scheduler and `workers` one-thread
-dask-worker processes on 127.0.0.1, free ports, in their own process groups, stopped at the end.
+dask-worker processes on 127.0.0.1, free ports, each in a process group of its own within this
+process's session, stopped at the end.
 Processes started here inherit this process's processor affinity."""
 import contextlib
 import json
@@ -30,8 +31,12 @@ def local_cluster(workers):
                                                 env["PYTHONPATH"].split(os.pathsep) if part)
 
         def start(arguments):
+            # A process group of its own (stopped whole), but this process's session: with the
+            # kernel's autogroup scheduling a session of its own would give each worker a share
+            # of the processors as large as this whole process's, and the threads they are
+            # compared with would get less on a loaded machine.
             processes.append(subprocess.Popen(arguments, stdout=log, stderr=subprocess.STDOUT,
-                                              cwd=directory, env=env, start_new_session=True))
+                                              cwd=directory, env=env, process_group=0))
 
         try:
             start(["/usr/bin/dask-scheduler", "--host", "127.0.0.1", "--port", "0",

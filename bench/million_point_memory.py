@@ -82,8 +82,12 @@ def main():
         if arguments.via == "batch":
             jobs = [] if arguments.jobs == "all" else ["--jobs", arguments.jobs]
             sets = [word for name, value in BASE.items() for word in ("--set", f"{name}={value}")]
+            import necksim  # the texts the Python package types for the same values
+
             sweeps = [word for name, values in grid(arguments.points).items()
-                      for word in ("--sweep", f"{name}={';'.join(map(str, values))}")]
+                      for word in ("--sweep", name + "=" + ";".join(
+                          necksim.typed_text(value, necksim.cell_address(name))
+                          for value in values))]
             command = [arguments.necksim, *jobs, *sets, *sweeps,
                        *[word for press in PRESSES for word in ("--press", press)],
                        "--results", results]
