@@ -194,3 +194,27 @@ def test_cluster_sweeps_refuse_jobs_and_bad_batches(cluster):
         necksim.sweep({"Heterogeneity": [1]}, client=client, jobs=2)
     with pytest.raises(ValueError, match="batch_size"):
         necksim.sweep({"Heterogeneity": [1]}, client=client, batch_size=0)
+
+
+def test_a_study_ended_by_a_lost_scheduler_is_finished_by_resume(tmp_path):
+    local = tmp_path / "local.csv"
+    necksim.sweep(SLOW_GRID, base=SLOW_BASE, results=local, progress=False)
+    results = tmp_path / "study.csv"
+    (tmp_path / "first").mkdir()
+    (tmp_path / "second").mkdir()
+    with dask_cluster(tmp_path / "first") as cluster:
+        def progress(done, total):
+            if done == 6:
+                os.killpg(cluster.scheduler.pid, signal.SIGKILL)
+
+        with pytest.raises(necksim.SchedulerLost):
+            bounded(lambda: necksim.sweep(SLOW_GRID, base=SLOW_BASE, client=cluster.client,
+                                          batch_size=2, progress=progress, results=results))
+    assert (tmp_path / "study.csv.partial").exists()
+    # A new cluster takes up the partial table and runs only the missing points.
+    with dask_cluster(tmp_path / "second") as (client, _):
+        summary = bounded(lambda: necksim.sweep(SLOW_GRID, base=SLOW_BASE, client=client,
+                                                batch_size=2, results=results, resume=True,
+                                                progress=False))
+    assert 0 < summary.resumed < 24  # the complete rows of the partial table kept
+    assert results.read_bytes() == local.read_bytes()
