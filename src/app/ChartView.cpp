@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/ChartText.h"
 #include "app/ChartTickLabels.h"
 #include "app/Dialogs.h"
 #include "app/Look.h"
@@ -67,45 +68,6 @@ class TPlot final : public QCustomPlot {
   void LayOut() { updateLayout(); }
 };
 
-// A text element whose size hints are measured once for its font, text, flags and margins and
-// the screen's resolution: each is a text layout (several lines for Chart1's foot), and every
-// replot's layout asks for them several times.
-class TTextElement final : public QCPTextElement {
- public:
-  using QCPTextElement::QCPTextElement;
-
- protected:
-  QSize minimumOuterSizeHint() const override {
-    return Hint(Minimum, [this] { return QCPTextElement::minimumOuterSizeHint(); });
-  }
-  QSize maximumOuterSizeHint() const override {
-    return Hint(Maximum, [this] { return QCPTextElement::maximumOuterSizeHint(); });
-  }
-
- private:
-  struct THint {
-    QFont Font;
-    QString Text;
-    int Flags = 0;
-    QMargins Margins;
-    qreal Dpi = 0;
-    QSize Size;
-    bool Valid = false;
-  };
-
-  template <typename TMeasure>
-  QSize Hint(THint& hint, TMeasure measure) const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 0;
-    if (!hint.Valid || hint.Font != font() || hint.Text != text() || hint.Flags != textFlags() ||
-        hint.Margins != margins() || hint.Dpi != dpi)
-      hint = {font(), text(), textFlags(), margins(), dpi, measure(), true};
-    return hint.Size;
-  }
-
-  mutable THint Minimum, Maximum;
-};
-
 // The range of an axis widened so that `reach` pixels at either end stay free.
 QCPRange Widened(const QCPRange& range, int lengthPixels, int reach) {
   if (lengthPixels <= 2 * reach) return range;
@@ -117,6 +79,14 @@ QCPRange Widened(const QCPRange& range, int lengthPixels, int reach) {
 QStringList TChartView::ImageFilters() {
   return {QStringLiteral("PNG (*.png)"), QStringLiteral("PNG, масштаб 2 (*.png)"),
           QStringLiteral("PNG, масштаб 4 (*.png)"), QStringLiteral("PDF, вектор (*.pdf)")};
+}
+
+void TChartView::SetTextCopying(bool copy) {
+  TChartText::SetCopying(copy);
+}
+
+std::uint64_t TChartView::TextCopies() {
+  return TChartText::Copies();
 }
 
 double TChartView::ImageScale(const QString& filter) {
@@ -176,7 +146,7 @@ void TChartView::SetUpPlot() {
 
   if (!style.Title.empty()) {
     Plot->plotLayout()->insertRow(0);
-    auto* title = new TTextElement(
+    auto* title = new TChartText(
         Plot, QString::fromUtf8(style.Title.data(), static_cast<int>(style.Title.size())), font);
     title->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
     Plot->plotLayout()->addElement(0, 0, title);
@@ -187,7 +157,7 @@ void TChartView::SetUpPlot() {
   if (!lines.isEmpty()) {
     const int row = Plot->plotLayout()->rowCount();
     Plot->plotLayout()->insertRow(row);
-    auto* foot = Foot = new TTextElement(Plot, lines.join(QLatin1Char('\n')), font);
+    auto* foot = Foot = new TChartText(Plot, lines.join(QLatin1Char('\n')), font);
     foot->setTextColor(Qt::black);
     foot->setTextFlags(Qt::AlignHCenter | Qt::AlignVCenter);
     // Chart1's lines fill its whole width; no side margins, so none is cut at the edges.

@@ -2,8 +2,9 @@
 #pragma once
 // The view of one core chart, drawn with QCustomPlot. This is the only place that knows the
 // plotting library (ChartView.cpp, its exports in ChartViewExport.cpp and its overlays in
-// ChartViewOverlays.cpp, the shared tick labels in ChartTickLabels.cpp): everything else sees a
-// QWidget with Sync, the save commands and a few read-outs for tests.
+// ChartViewOverlays.cpp, the shared tick labels in ChartTickLabels.cpp, the titles in
+// ChartText.cpp): everything else sees a QWidget with Sync, the save commands and a few read-outs
+// for tests.
 //
 // The view reads the chart only in Sync, which the window calls when a command returns (and at
 // start-up): series whose revision did not move are left alone, so a press that does not touch a
@@ -73,6 +74,10 @@ class TChartView : public QWidget {
   // what its series shows and the quantities and units of x and y (see WriteChartViewCsv).
   bool ExportCsv(const QString& path, QString* reason = nullptr) const;
 
+  // For tests: with false, the titles and foot texts are drawn as the plotting library draws
+  // them, at every replot (see ChartText.h); and how many of their draws were copies.
+  static void SetTextCopying(bool copy);
+  static std::uint64_t TextCopies();
   // For tests: the points handed to the plot for a series, and how many series were rebuilt.
   int GraphPointCount(int series) const;
   std::uint64_t RebuildCount() const { return Rebuilds; }

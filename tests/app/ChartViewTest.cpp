@@ -73,6 +73,30 @@ void TChartViewTest::SharedTickLabelsDrawTheSamePixels() {
   }
 }
 
+void TChartViewTest::CopiedTitlesDrawTheSamePixels() {
+  // Every chart's title and foot text (Chart1's three lines, Chart2's blanks and its foot cut
+  // at the plot's edges), replotted after new points: the copies are what the library draws.
+  const auto picture = [](int chart, bool copy) {
+    TChartView::SetTextCopying(copy);
+    TProgram program;
+    TChart& drawn = program.Charts[static_cast<std::size_t>(chart)];
+    drawn.AddPoint(0, 0, 0);
+    TShownChart shown(drawn);
+    shown.View.Sync();
+    drawn.AddPoint(0, 7, 3);
+    shown.View.Sync();
+    return shown.View.Picture();
+  };
+  for (int chart = 0; chart < 4; ++chart) {
+    const QImage drawn = picture(chart, false);
+    const std::uint64_t copies = TChartView::TextCopies();
+    const QImage copied = picture(chart, true);
+    TChartView::SetTextCopying(true);
+    QVERIFY2(TChartView::TextCopies() >= copies + 2, qPrintable(QString::number(chart + 1)));
+    QVERIFY2(copied == drawn, qPrintable(QString("Chart%1").arg(chart + 1)));
+  }
+}
+
 void TChartViewTest::SyncRebuildsOnlyChangedSeries() {
   TProgram program;
   TShownChart chart(program.Chart3());

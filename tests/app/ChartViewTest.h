@@ -12,6 +12,7 @@ class TChartViewTest : public QObject {
  private slots:
   void RunsReachThePlotWithTheSamePicture();
   void SharedTickLabelsDrawTheSamePixels();
+  void CopiedTitlesDrawTheSamePixels();
   void SyncRebuildsOnlyChangedSeries();
   void AxesFitThePointsWithRoomForRectangles();
   void MouseScrollsZoomsAndOpensTheMenu();

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A chart's title or foot text: a text element of the plotting library that measures its size
+// once and draws its pixels once (one of the few places that know the library, with
+// ChartView*.cpp and ChartTickLabels.cpp).
+//
+// Every replot lays the plot out, asking each text for its size several times (a text layout
+// each), and draws every text anew (a text layout and the glyphs): for Chart1's three foot lines
+// and the long foot texts of the other charts, a fifth of a replot. Their texts never change. So
+// a size is measured once for its font, text, flags and margins; and the text is drawn once into
+// a picture of its own, which later replots copy into the plot's paint buffer. That is exact:
+// the buffer is transparent where the text lies when it is drawn (the element's rectangle is a
+// row of its own in the plot's layout, and what the buffer holds before the text, the grid and
+// the axis rectangle's background, lies in the axis rectangle), and a picture drawn the same way
+// at a whole number of pixels aside holds the same pixels, which copy over transparent ones
+// unchanged. A text whose ink leaves its rectangle, or a drawing that is not plain (exports,
+// vectors, another pixel ratio, a transform or opacity), is drawn as the library draws it.
+
+#include <qcustomplot.h>
+
+#include <QImage>
+#include <QMargins>
+#include <QRegion>
+#include <QTransform>
+#include <cstdint>
+
+namespace necksim {
+
+class TChartText final : public QCPTextElement {
+ public:
+  using QCPTextElement::QCPTextElement;
+
+  // For tests: with false, every draw is the library's own; and how many draws were copies.
+  static void SetCopying(bool copy);
+  static std::uint64_t Copies();
+
+ protected:
+  QSize minimumOuterSizeHint() const override;
+  QSize maximumOuterSizeHint() const override;
+  void draw(QCPPainter* painter) override;
+
+ private:
+  struct THint {
+    QFont Font;
+    QString Text;
+    int Flags = 0;
+    QMargins Margins;
+    qreal Dpi = 0;
+    QSize Size;
+    bool Valid = false;
+  };
+  template <typename TMeasure>
+  QSize Hint(THint& hint, TMeasure measure) const;
+
+  // What a draw depends on, and the pixels it gave.
+  struct TDrawn {
+    QString Text;
+    int Flags = 0;
+    QFont Font;
+    QColor Color;
+    QRect Rect;
+    QTransform Device;
+    QRegion Clip;
+    bool Clipped = false;
+    QPainter::RenderHints Hints;
+    int DpiX = 0, DpiY = 0;
+    bool Valid = false;
+
+    QImage Pixels;   // the text's ink, in device pixels
+    QPoint At;       // where Pixels lie, device pixels
+    QRect Bounding;  // the bounding rectangle the text reported
+    bool Copyable = false;
+
+    bool SameDrawing(const TDrawn& other) const;
+  };
+  TDrawn Describe(const QCPPainter& painter) const;
+  void DrawPixels(TDrawn& drawn) const;
+
+  mutable THint Minimum, Maximum;
+  TDrawn Drawn;
+};
+
+}  // namespace necksim
