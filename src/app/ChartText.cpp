@@ -10,7 +10,7 @@
 namespace necksim {
 
 namespace {
-bool Copying = true;
+bool CopyingOn = true;
 std::uint64_t CopyCount = 0;
 
 bool Whole(qreal value) {
@@ -19,7 +19,35 @@ bool Whole(qreal value) {
 }  // namespace
 
 void TChartText::SetCopying(bool copy) {
-  Copying = copy;
+  CopyingOn = copy;
+}
+
+bool TChartText::Copying() {
+  return CopyingOn;
+}
+
+bool CopiesExactly(const QCPPainter& painter) {
+  const QPaintDevice* device = painter.device();
+  const QTransform transform = painter.deviceTransform();
+  return CopyingOn && device != nullptr && device->devType() == QInternal::Pixmap &&
+         static_cast<const QPixmap*>(device)->hasAlphaChannel() &&
+         device->devicePixelRatioF() == 1 && painter.modes() == QCPPainter::PainterModes() &&
+         transform.type() <= QTransform::TxTranslate && Whole(transform.dx()) &&
+         Whole(transform.dy()) && painter.opacity() == 1 &&
+         painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+QRect InkOf(const QImage& image) {
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (line[x] == 0) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 std::uint64_t TChartText::Copies() {
@@ -56,22 +84,14 @@ bool TChartText::TDrawn::SameDrawing(const TDrawn& other) const {
 
 TChartText::TDrawn TChartText::Describe(const QCPPainter& painter) const {
   TDrawn drawn;
+  if (!CopiesExactly(painter)) return drawn;
   const QPaintDevice* device = painter.device();
-  // Plain: the paint buffer of a screen replot (a pixmap with an alpha channel at a pixel ratio
-  // of 1), moved by whole pixels, nothing else changed.
-  const QTransform transform = painter.deviceTransform();
-  if (!Copying || device == nullptr || device->devType() != QInternal::Pixmap ||
-      !static_cast<const QPixmap*>(device)->hasAlphaChannel() || device->devicePixelRatioF() != 1 ||
-      painter.modes() != QCPPainter::PainterModes() || transform.type() > QTransform::TxTranslate ||
-      !Whole(transform.dx()) || !Whole(transform.dy()) || painter.opacity() != 1 ||
-      painter.compositionMode() != QPainter::CompositionMode_SourceOver)
-    return drawn;
   drawn.Text = mText;
   drawn.Flags = mTextFlags;
   drawn.Font = mainFont();
   drawn.Color = mainTextColor();
   drawn.Rect = mRect;
-  drawn.Device = transform;
+  drawn.Device = painter.deviceTransform();
   drawn.Clipped = painter.hasClipping();
   if (drawn.Clipped) drawn.Clip = painter.clipRegion();
   drawn.Hints = painter.renderHints();
@@ -103,17 +123,7 @@ void TChartText::DrawPixels(TDrawn& drawn) const {
   drawn.Copyable = image.logicalDpiX() == drawn.DpiX && image.logicalDpiY() == drawn.DpiY;
   for (const QCPAxisRect* axes : mParentPlot->axisRects())
     if (axes->rect().intersects(drawn.Rect)) drawn.Copyable = false;
-  // The ink's bounds, in the picture's pixels.
-  int left = image.width(), right = -1, top = image.height(), bottom = -1;
-  for (int y = 0; y < image.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (line[x] == 0) continue;
-      left = std::min(left, x), right = std::max(right, x);
-      top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-  }
-  const QRect ink = right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+  const QRect ink = InkOf(image);
   if (!ink.isEmpty() && !rect.translated(-area.topLeft()).contains(ink)) drawn.Copyable = false;
   drawn.Pixels = image.copy(ink);
   drawn.At = area.topLeft() + ink.topLeft();

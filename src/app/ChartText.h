@@ -30,8 +30,10 @@ class TChartText final : public QCPTextElement {
  public:
   using QCPTextElement::QCPTextElement;
 
-  // For tests: with false, every draw is the library's own; and how many draws were copies.
+  // For tests: with false, every draw is the library's own (also of the axis titles, see
+  // ChartAxisTitle.h); and how many draws were copies.
   static void SetCopying(bool copy);
+  static bool Copying();
   static std::uint64_t Copies();
 
  protected:
@@ -79,5 +81,13 @@ class TChartText final : public QCPTextElement {
   mutable THint Minimum, Maximum;
   TDrawn Drawn;
 };
+
+// Whether a picture drawn as `painter` would draw copies exactly into its device: copying is on,
+// and the painter draws a screen replot into the plot's paint buffer (a pixmap with an alpha
+// channel at a pixel ratio of 1), moved by whole pixels, at full opacity, blending over.
+bool CopiesExactly(const QCPPainter& painter);
+// The smallest rectangle holding every pixel of `image` that is not fully transparent (empty when
+// there is none).
+QRect InkOf(const QImage& image);
 
 }  // namespace necksim

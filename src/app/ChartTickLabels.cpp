@@ -6,7 +6,11 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QScreen>
+#include <algorithm>
 #include <utility>
+
+#include "app/ChartAxisTitle.h"
+#include "app/ChartText.h"
 
 namespace necksim {
 
@@ -43,17 +47,51 @@ class TSharingPainter final : public QCPAxisPainterPrivate {
     tickPositions = f.tickPositions, tickLabels = f.tickLabels;
   }
 
+  // A left axis' title is drawn by TAxisTitle (ChartAxisTitle.h) after the library has drawn
+  // the rest of the axis without it, where the library would put it.
   void draw(QCPPainter* painter) override {
     Lend();
+    if (!OwnTitle()) {
+      QCPAxisPainterPrivate::draw(painter);
+      Keep();
+      return;
+    }
+    const QString title = std::exchange(label, QString());
+    TickLabelsSize = QSize(0, 0);
     QCPAxisPainterPrivate::draw(painter);
+    label = title;
     Keep();
+    const int tickRoom = std::max(0, std::max(tickLengthOut, subTickLengthOut)) +
+                         (tickLabels.isEmpty() ? 0 : tickLabelPadding + TickLabelsSize.width());
+    mLabelSelectionBox = Title.Draw(
+        *painter, {axisRect, offset, label, labelFont, labelColor, labelPadding, tickRoom});
   }
   int size() override {
     Lend();
-    return QCPAxisPainterPrivate::size();
+    if (!OwnTitle()) return QCPAxisPainterPrivate::size();
+    const QString title = std::exchange(label, QString());
+    const int rest = QCPAxisPainterPrivate::size();
+    label = title;
+    return rest + Title.Height(labelFont, label) + labelPadding;
+  }
+
+ protected:
+  // The largest label drawn so far (the library's running maximum), which places the title.
+  void placeTickLabel(QCPPainter* painter, double position, int distanceToAxis, const QString& text,
+                      QSize* tickLabelsSize) override {
+    QCPAxisPainterPrivate::placeTickLabel(painter, position, distanceToAxis, text, tickLabelsSize);
+    TickLabelsSize = *tickLabelsSize;
   }
 
  private:
+  bool OwnTitle() const {
+    return TChartText::Copying() && !label.isEmpty() && type == QCPAxis::atLeft &&
+           tickLabelSide == QCPAxis::lsOutside;
+  }
+
+  TAxisTitle Title;
+  QSize TickLabelsSize;
+
   using TLabels = QHash<QString, CachedLabel>;
 
   // The shared labels of this axis' side and look. The library's parameter hash holds what a

@@ -11,6 +11,7 @@
 // to run and from chart to chart: the axes here share the pictures the library drew, for every
 // axis of the same side and the same label look, so that each label is laid out and drawn once
 // for the program. The library draws what it kept as it draws its own: the pixels are the same.
+// The same axis painter leaves a left axis' title to TAxisTitle (ChartAxisTitle.h).
 
 #include <cstdint>
 

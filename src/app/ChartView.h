@@ -3,8 +3,8 @@
 // The view of one core chart, drawn with QCustomPlot. This is the only place that knows the
 // plotting library (ChartView.cpp, its exports in ChartViewExport.cpp and its overlays in
 // ChartViewOverlays.cpp, the shared tick labels in ChartTickLabels.cpp, the titles in
-// ChartText.cpp): everything else sees a QWidget with Sync, the save commands and a few read-outs
-// for tests.
+// ChartText.cpp and ChartAxisTitle.cpp): everything else sees a QWidget with Sync, the save
+// commands and a few read-outs for tests.
 //
 // The view reads the chart only in Sync, which the window calls when a command returns (and at
 // start-up): series whose revision did not move are left alone, so a press that does not touch a

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "AppTestSupport.h"
 #include "app/ChartTickLabels.h"
@@ -75,7 +76,8 @@ void TChartViewTest::SharedTickLabelsDrawTheSamePixels() {
 
 void TChartViewTest::CopiedTitlesDrawTheSamePixels() {
   // Every chart's title and foot text (Chart1's three lines, Chart2's blanks and its foot cut
-  // at the plot's edges), replotted after new points: the copies are what the library draws.
+  // at the plot's edges) and left axis title, replotted after new points: the copies are what
+  // the library draws.
   const auto picture = [](int chart, bool copy) {
     TChartView::SetTextCopying(copy);
     TProgram program;
@@ -85,15 +87,20 @@ void TChartViewTest::CopiedTitlesDrawTheSamePixels() {
     shown.View.Sync();
     drawn.AddPoint(0, 7, 3);
     shown.View.Sync();
-    return shown.View.Picture();
+    QImage narrow = shown.View.Picture();
+    drawn.AddPoint(0, 9, -123456.5);  // wider tick labels: the axis title moves left
+    shown.View.Sync();
+    return std::make_pair(narrow, shown.View.Picture());
   };
   for (int chart = 0; chart < 4; ++chart) {
-    const QImage drawn = picture(chart, false);
+    const auto drawn = picture(chart, false);
     const std::uint64_t copies = TChartView::TextCopies();
-    const QImage copied = picture(chart, true);
+    const auto copied = picture(chart, true);
     TChartView::SetTextCopying(true);
-    QVERIFY2(TChartView::TextCopies() >= copies + 2, qPrintable(QString::number(chart + 1)));
-    QVERIFY2(copied == drawn, qPrintable(QString("Chart%1").arg(chart + 1)));
+    QVERIFY2(TChartView::TextCopies() >= copies + 3, qPrintable(QString::number(chart + 1)));
+    QVERIFY2(copied.first == drawn.first, qPrintable(QString("Chart%1").arg(chart + 1)));
+    QVERIFY2(copied.second == drawn.second, qPrintable(QString("Chart%1").arg(chart + 1)));
+    QVERIFY(drawn.first != drawn.second);
   }
 }
 
