@@ -6,6 +6,7 @@ import copy
 import pickle
 
 import pytest
+from conftest import exact_state
 
 import necksim
 
@@ -63,11 +64,12 @@ def _sweep(**options):
 ])
 def test_bad_arguments_raise_the_apis_own_errors(call, error, match):
     program = necksim.Program()
-    before = program.state_json()
+    # Unchanged but for the state's "created" time, which may have moved on by a second.
+    before = exact_state(program.state_json())
     with pytest.raises(error, match=match) as raised:
         call(program)
     assert "incompatible function arguments" not in str(raised.value)
-    assert program.state_json() == before
+    assert exact_state(program.state_json()) == before
 
 
 def _nested(levels):
