@@ -303,6 +303,8 @@ def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None,
     to this very study (its SweepId, design, settings, version, columns; ValueError otherwise,
     with nothing changed), keeps its complete runs and runs only the missing ones; the final
     table is byte for byte an uninterrupted run's. A complete study removes the partial files.
+    They are the batch interface's: ``necksim ... --results FILE --resume`` takes up a Python
+    study's, ``resume=True`` one of the batch interface's, for the same study.
 
     ``batches=N`` returns an iterator of DataFrames instead of one: the table cut into N
     consecutive points each (all rows of a point in the same one; the last shorter), each handed

@@ -1,11 +1,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A Python study with results=FILE keeps FILE.partial as its rows come: killed with SIGKILL, or
 # stopped, it resumes with resume=True from its complete runs, locally or on a Dask cluster, and
-# ends with the table of an uninterrupted run byte for byte; a resume of another study's partial
+# ends with the table of an uninterrupted run byte for byte; the batch interface's --resume takes
+# up a Python study's partial table and the other way round; a resume of another study's partial
 # table is refused and changes nothing.
 import os
 import signal
+import subprocess
 import textwrap
+import time
 
 import pandas as pd
 import pytest
@@ -132,3 +135,45 @@ def test_a_resume_in_the_middle_of_a_point_on_a_cluster_gives_the_whole_table(tm
     assert [frame["point"].tolist() for frame in frames[:2]] == [[1, 1], [2, 2, 2, 3, 3, 3]]
     pd.testing.assert_frame_equal(pd.concat(frames, ignore_index=True),
                                   whole.iloc[4:].reset_index(drop=True))
+
+
+# The same study as the batch interface's options (the grid case).
+CROSS_ARGUMENTS = dict(grid={"Heterogeneity": list(range(20, 120)), "SectionCount": [40, 1]})
+CROSS_OPTIONS = ["--decimal-separator", ".", "--set", "CycleLimit=4000", "--set",
+                 "ElongationTarget=100", "--sweep", "Heterogeneity=20:119:100", "--sweep",
+                 "SectionCount=40;1", "--press", "heterogeneity", "--press", "curve", "--press",
+                 "execute", "--jobs", "2"]
+
+
+def test_either_face_resumes_the_others_partial_table(necksim_executable, tmp_path):
+    expected = uninterrupted(tmp_path, CROSS_ARGUMENTS, ".csv")
+    # Python killed, the batch interface resumes.
+    by_python = tmp_path / "python.csv"
+    child_code = textwrap.dedent(f"""
+        import necksim
+        necksim.sweep(**{CROSS_ARGUMENTS!r}, base={BASE!r}, jobs=2, results={str(by_python)!r},
+                      progress=lambda done, total: print("point", done, flush=True))
+    """)
+    signal_child(child_code, ["point 1", "point 2", "point 3"], signal.SIGKILL)
+    result = subprocess.run([necksim_executable, *CROSS_OPTIONS, "--results", str(by_python),
+                             "--resume"], capture_output=True, text=True, timeout=300)
+    assert result.returncode == 1, result.stderr  # the points of SectionCount 1 fail
+    assert by_python.read_bytes() == expected
+    # The batch interface killed once its partial table holds rows, Python resumes.
+    by_batch = tmp_path / "batch.csv"
+    partial = tmp_path / "batch.csv.partial"
+    batch = subprocess.Popen([necksim_executable, *CROSS_OPTIONS, "--results", str(by_batch)],
+                             stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 120  # generous: the first rows come within a second
+        while (not partial.exists() or partial.read_bytes().count(b"\r\n") < 4) \
+                and time.monotonic() < deadline and batch.poll() is None:
+            time.sleep(0.005)
+        batch.kill()
+    finally:
+        batch.wait()
+    assert partial.exists() and not by_batch.exists()
+    summary = necksim.sweep(**CROSS_ARGUMENTS, base=BASE, results=by_batch, resume=True,
+                            progress=False)
+    assert summary.resumed >= 2
+    assert by_batch.read_bytes() == expected
