@@ -230,10 +230,12 @@ def test_the_progress_bar_is_tqdm_auto_and_quiet_off_a_terminal(monkeypatch, cap
 
     monkeypatch.setattr(tqdm.auto, "tqdm", recording)
     necksim.sweep({"Heterogeneity": [20, 46]}, base=BASE)
+    assert capfd.readouterr().err == ""
     necksim.sweep({"Heterogeneity": [20, 46]}, base=BASE, progress=True)
     assert [(kwargs["total"], kwargs["disable"]) for kwargs in made] == [(2, None), (2, False)]
+    # The last refresh and the close may both draw the finished bar, as the machine's pace has it.
     err = capfd.readouterr().err
-    assert err.count("sweep: 100%") == 1 and "2/2" in err
+    assert "sweep: 100%" in err and "2/2" in err
 
 
 def test_a_cluster_study_writes_the_local_table(tmp_path):
