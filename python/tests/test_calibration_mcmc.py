@@ -130,11 +130,24 @@ def test_bad_settings_are_refused_before_anything_runs(settings, message):
                   **{"method": "mcmc", "walkers": 4, "steps": 5, "noise": 0.01, **settings})
 
 
-def run_command(tmp_path, *arguments, interrupt_after=None):
-    code = ("import signal, threading, os, sys\n"
+# Ctrl+C pressed once the sampler has taken this many steps (not after a time, which a loaded
+# machine may spend before the first step).
+INTERRUPT_AT_STEP = """
+import emcee
+sample = emcee.EnsembleSampler.sample
+def interrupted_sample(self, *arguments, **options):
+    for state in sample(self, *arguments, **options):
+        yield state
+        if self.iteration == {}:
+            os.kill(os.getpid(), signal.SIGINT)
+emcee.EnsembleSampler.sample = interrupted_sample
+"""
+
+
+def run_command(tmp_path, *arguments, interrupt_at_step=None):
+    code = ("import signal, os, sys\n"
             "from necksim.calibration_cli import main\n" +
-            (f"threading.Timer({interrupt_after}, lambda: os.kill(os.getpid(), "
-             "signal.SIGINT)).start()\n" if interrupt_after else "") +
+            (INTERRUPT_AT_STEP.format(interrupt_at_step) if interrupt_at_step else "") +
             "sys.exit(main(sys.argv[1:]))\n")
     return subprocess.run([sys.executable, "-c", code, str(tmp_path / "data.csv"),
                            "--free", "Amax=1000:9000:log", "--method", "mcmc", "--walkers", "4",
@@ -145,12 +158,12 @@ def run_command(tmp_path, *arguments, interrupt_after=None):
 
 def test_ctrl_c_keeps_the_chain_and_a_later_call_continues_it(tmp_path):
     LOAD_CURVE.to_csv(tmp_path / "data.csv", index=False)
-    done = run_command(tmp_path, "--steps", "1000000", interrupt_after=3)
+    done = run_command(tmp_path, "--steps", "1000000", interrupt_at_step=40)
     assert done.returncode == 130, done.stderr
     assert "interrupted; the chain so far was written" in done.stderr
     first = (tmp_path / "out" / "chain.csv").read_text().splitlines()
     steps = json.loads(first[0].split(" ", 2)[2])["steps"]
-    assert 0 < steps < 1000000 and len(first) == 2 + (steps + 1) * 4
+    assert 40 <= steps < 1000000 and len(first) == 2 + (steps + 1) * 4
     assert json.loads((tmp_path / "out" / "calibration.json").read_text())["interrupted"]
     (tmp_path / "out" / "chain.csv").rename(tmp_path / "kept.csv")
     done = run_command(tmp_path, "--steps", str(steps + 20), "--resume",
