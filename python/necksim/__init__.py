@@ -25,8 +25,27 @@ from ._sweep import DEFAULT_PRESSES, MAX_POINTS, SweepPlan, results_frame, run, 
 from ._stream import StudyFile
 from ._cluster import SchedulerLost
 from ._design import DESIGN_ENGINE, design, statistics
-from .calibration import CalibrationResult, calibrate, relative_squares
-from . import sensitivity, verification
+
+# The calibration, the sensitivity analysis and the verification need pandas and SciPy, which
+# take some 60 MB: they are imported on first use, so that a study streamed to its results file
+# (on a cluster's client too) keeps its memory small.
+_LAZY = {"CalibrationResult": "calibration", "calibrate": "calibration",
+         "relative_squares": "calibration", "sensitivity": None, "verification": None}
+
+
+def __getattr__(name):
+    if name not in _LAZY:
+        raise AttributeError(f"module 'necksim' has no attribute {name!r}")
+    import importlib
+
+    module = importlib.import_module(f".{_LAZY[name] or name}", __name__)
+    value = module if _LAZY[name] is None else getattr(module, name)
+    globals()[name] = value
+    return value
+
+
+def __dir__():
+    return sorted(set(globals()) | set(_LAZY))
 
 
 def describe_parameters():
