@@ -27,8 +27,9 @@ TStudyIdentity IdentityOf(const TPySweep& sweep, const std::string& path) {
 TPyResultsFile::TPyResultsFile(const TPySweep& sweep, const std::string& path,
                                std::optional<std::vector<std::string>> call, bool resume)
     : Table(path), Partial(path, IdentityOf(sweep, path)) {
-  Metadata = StudyMetadata(sweep.DesignOf(), sweep.ScriptOf(), {}, sweep.SweepId(),
-                           {path, FormatOf(path), sweep.Columns(), std::move(call)});
+  Metadata = StudyMetadata(
+      sweep.DesignOf(), sweep.ScriptOf(), {}, sweep.SweepId(),
+      {path, FormatOf(path), sweep.Columns(), std::move(call), sweep.ReplicateCount()});
   bool opened = false;
   std::string refused;
   {

@@ -20,13 +20,18 @@ namespace {
 // Beside the charts' files when the program is in the rate mode.
 constexpr const char* RateSensitivityCsv = "rate_sensitivity.csv";
 
-// A study point's tables lead with its index, so that the points' files can be joined.
-TTable WithPointColumn(TTable table, std::optional<std::int64_t> point) {
+// A study point's tables lead with its index, and with replicates the specimen's after it, as the
+// results table has them, so that the points' files can be joined.
+TTable WithPointColumns(TTable table, std::optional<std::int64_t> point,
+                        std::optional<std::int64_t> specimen) {
   if (!point) return table;
   const std::size_t rows = table.empty() ? 0 : table.front().Values.size();
-  table.insert(table.begin(),
-               TTableColumn{"point", "", true,
-                            std::vector<std::optional<double>>(rows, static_cast<double>(*point))});
+  const auto constant = [rows](std::int64_t value) {
+    return std::vector<std::optional<double>>(rows, static_cast<double>(value));
+  };
+  if (specimen)
+    table.insert(table.begin(), TTableColumn{"specimen", "", true, constant(*specimen)});
+  table.insert(table.begin(), TTableColumn{"point", "", true, constant(*point)});
   return table;
 }
 
@@ -52,19 +57,22 @@ void CheckOutputDirectoryOrThrow(const std::string& directory,
   Check(error, failed);
 }
 
-std::vector<TOutputFile> ChartCsvFiles(const TProgram& program, std::optional<std::int64_t> point) {
+std::vector<TOutputFile> ChartCsvFiles(const TProgram& program, std::optional<std::int64_t> point,
+                                       std::optional<std::int64_t> specimen) {
   std::vector<TOutputFile> files;
   for (const TChart& chart : program.Charts)
     files.push_back({std::string(chart.Style().Name) + ".csv",
                      [&chart](std::ostream& stream) { WriteChartCsv(chart, stream); }});
   files.push_back({"series.csv", [](std::ostream& stream) { WriteSeriesCsv(stream); }});
-  files.push_back({"stress_strain.csv", [&program, point](std::ostream& stream) {
-                     WriteTableCsv(WithPointColumn(StressStrainTable(program), point), stream);
+  files.push_back({"stress_strain.csv", [&program, point, specimen](std::ostream& stream) {
+                     WriteTableCsv(WithPointColumns(StressStrainTable(program), point, specimen),
+                                   stream);
                    }});
   if (program.Mode == TMode::RateSeries)
-    files.push_back({RateSensitivityCsv, [&program, point](std::ostream& stream) {
-                       WriteTableCsv(WithPointColumn(RateSensitivityTable(program), point), stream);
-                     }});
+    files.push_back(
+        {RateSensitivityCsv, [&program, point, specimen](std::ostream& stream) {
+           WriteTableCsv(WithPointColumns(RateSensitivityTable(program), point, specimen), stream);
+         }});
   return files;
 }
 

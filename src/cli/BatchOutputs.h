@@ -28,10 +28,11 @@ void CheckOutputDirectoryOrThrow(const std::string& directory,
 
 // The files --csv writes: Chart1.csv .. Chart4.csv of `program`, series.csv, stress_strain.csv
 // and, in the rate mode, rate_sensitivity.csv (a sweep's point directories hold the same, the two
-// tables with a first column `point` holding `point`). The writers refer to `program`, which
-// must outlive them.
+// tables with a first column `point` holding `point` and, for a study with replicates, a second
+// column `specimen` holding `specimen`). The writers refer to `program`, which must outlive them.
 std::vector<TOutputFile> ChartCsvFiles(const TProgram& program,
-                                       std::optional<std::int64_t> point = std::nullopt);
+                                       std::optional<std::int64_t> point = std::nullopt,
+                                       std::optional<std::int64_t> specimen = std::nullopt);
 
 // Writes every output asked; "-" as the JSON goes to `out`. One line on `err` for each file that
 // could not be written; after a failure the other outputs are still attempted. True when every

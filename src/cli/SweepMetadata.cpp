@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <string_view>
 
 #include "io/AtomicFile.h"
 #include "io/OutputPath.h"
@@ -14,8 +16,9 @@
 namespace necksim {
 
 TResultsMetadata SweepMetadata(const TSweepPlan& plan) {
-  return StudyMetadata(*plan.Design, plan.Script, plan.Shard, plan.SweepId,
-                       {plan.ResultsPath, plan.Format, plan.Columns(), plan.Arguments});
+  return StudyMetadata(
+      *plan.Design, plan.Script, plan.Shard, plan.SweepId,
+      {plan.ResultsPath, plan.Format, plan.Columns(), plan.Arguments, plan.Replicates});
 }
 
 std::string WriteSweepMetadata(const TSweepPlan& plan) {
@@ -53,6 +56,7 @@ std::string WriteMergedMetadata(const std::string& output, const std::vector<std
     metadata.Created = CreatedNow();
     metadata.CommandLine = commandLine;
     metadata.MergedFrom = inputs;
+    metadata.FixedKnown = false;
     metadata.Design = "unknown";
     metadata.Points = points;
     metadata.SweepId = sweepId;
@@ -66,11 +70,72 @@ std::string WriteMergedMetadata(const std::string& output, const std::vector<std
       if (std::find(names.begin(), names.end(), column.Name) != names.end())
         metadata.Columns.push_back(column);
     std::ostringstream stream;
-    WriteResultsMetadata(metadata, stream, /*fixedKnown=*/false);
+    WriteResultsMetadata(metadata, stream);
     text = stream.str();
   }
   const std::string path = ResultsMetadataPath(output);
   const int error = WriteOutputFile(path, [&](std::ostream& stream) { stream << text; });
+  return error == 0 ? std::string() : CannotWrite(path, error);
+}
+
+std::string WriteStatisticsMetadata(const std::string& output,
+                                    const std::vector<std::string>& inputs,
+                                    const TResultsTable& statistics,
+                                    const TStatisticsOptions& options,
+                                    std::optional<std::int64_t> replicates) {
+  // The study: the first input's sidecar, or, where no input has one, what the rows say of it.
+  std::optional<TResultsMetadata> study;
+  for (const std::string& input : inputs) {
+    std::ifstream in(ResultsMetadataPath(input), std::ios::binary);
+    if (in && (study = ReadStudyDescription(in))) break;
+  }
+  const auto column = [&](std::string_view name) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < statistics.Columns.size(); ++i)
+      if (statistics.Columns[i].Name == name) return i;
+    return std::nullopt;
+  };
+  TResultsMetadata metadata;
+  if (study) {
+    metadata = std::move(*study);
+  } else {
+    metadata.FixedKnown = false;
+    metadata.Design = "unknown";
+    const TResultRow& first = statistics.Rows.front();
+    if (const auto id = column("SweepId"))
+      if (const auto* text = std::get_if<std::string>(&first[*id])) metadata.SweepId = *text;
+    if (const auto points = column("SweepPoints"))
+      if (const auto* count = std::get_if<std::int64_t>(&first[*points])) metadata.Points = *count;
+  }
+  metadata.Title = "necksim statistics table";
+  metadata.Table = std::filesystem::path(output).filename().string();
+  metadata.Format = ResultsFormatOf(output).value_or(TResultsFormat::Csv);
+  metadata.Created = CreatedNow();
+  metadata.CommandLine = std::vector<std::string>{"--statistics", output};
+  metadata.CommandLine->insert(metadata.CommandLine->end(), inputs.begin(), inputs.end());
+  metadata.Columns = statistics.Columns;
+  metadata.Replicates = replicates;
+
+  TStatisticsSettings settings;
+  settings.Inputs = inputs;
+  std::set<std::int64_t> points;
+  if (const auto point = column("point"))
+    for (const TResultRow& row : statistics.Rows)
+      if (const auto* index = std::get_if<std::int64_t>(&row[*point])) points.insert(*index);
+  settings.Points = static_cast<std::int64_t>(points.size());
+  settings.Level = options.Interval.Level;
+  settings.BootstrapFrom = options.Interval.BootstrapFrom;
+  settings.Resamples = options.Interval.Resamples;
+  settings.Seed = options.Seed;
+  metadata.Statistics = std::move(settings);
+  // Shards summarised together that hold every point are the whole study.
+  if (metadata.Statistics->Points == metadata.Points) {
+    metadata.ShardIndex = 0;
+    metadata.ShardCount = 1;
+  }
+
+  const std::string path = ResultsMetadataPath(output);
+  const int error =
+      WriteOutputFile(path, [&](std::ostream& stream) { WriteResultsMetadata(metadata, stream); });
   return error == 0 ? std::string() : CannotWrite(path, error);
 }
 

@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The metadata sidecar of a sweep's results table (see io/ResultsMetadata.h): what the plan says
-// of the command line, the fixed settings and the design.
+// The metadata sidecars (see io/ResultsMetadata.h) of a sweep's results table (what the plan says
+// of the command line, the fixed settings and the design), of a merged table and of a statistics
+// table.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "cli/SweepPlan.h"
 #include "io/ResultsMetadata.h"
+#include "study/ResultStatistics.h"
 #include "study/StudyMetadata.h"
 
 namespace necksim {
@@ -29,5 +32,16 @@ std::string WriteSweepMetadata(const TSweepPlan& plan);
 std::string WriteMergedMetadata(const std::string& output, const std::vector<std::string>& inputs,
                                 const std::vector<std::string>& names, const std::string& sweepId,
                                 std::int64_t points);
+
+// The sidecar of the statistics table `output` of the results tables `inputs`: its columns, the
+// options it was computed with, and the study from the first input's sidecar (the shard 0 of 1
+// where the tables hold every point of the design), or, where no input has one, the SweepId and
+// SweepPoints of its rows. `replicates`: the highest specimen of the inputs' rows (none without
+// a specimen column). "" or the error line's text.
+std::string WriteStatisticsMetadata(const std::string& output,
+                                    const std::vector<std::string>& inputs,
+                                    const TResultsTable& statistics,
+                                    const TStatisticsOptions& options,
+                                    std::optional<std::int64_t> replicates);
 
 }  // namespace necksim

@@ -50,8 +50,9 @@ std::string WritePointFiles(const TSweepPlan& plan, std::int64_t point, std::int
     if (error != 0) return CannotWrite(path, error);
   }
   if (plan.PointCsv) {
-    const std::vector<TWriteFailure> failures =
-        WriteDirectoryFiles((directory / name).string(), ChartCsvFiles(program, point));
+    const std::vector<TWriteFailure> failures = WriteDirectoryFiles(
+        (directory / name).string(),
+        ChartCsvFiles(program, point, specimen > 0 ? std::optional(specimen) : std::nullopt));
     if (!failures.empty()) return CannotWrite(failures.front().Path, failures.front().Error);
   }
   return {};

@@ -18,6 +18,7 @@ using nlohmann::ordered_json;
 const std::map<std::string, std::string>& Titles() {
   static const std::map<std::string, std::string> titles = {
       {"point", "Grid point"},
+      {"specimen", "Specimen k: the profile of the k-th heterogeneity press"},
       {"Mode", "Mode"},
       {"repeat", "Repeat"},
       {"LoadingRate_1_s", "Loading rate"},
@@ -64,13 +65,21 @@ std::string Clean(const std::string& text) {
   return ValidUtf8(text);
 }
 
+ordered_json Paths(const std::vector<std::string>& paths) {
+  ordered_json list = ordered_json::array();
+  for (const std::string& path : paths) list.push_back(Clean(path));
+  return list;
+}
+
 ordered_json Column(const TResultColumn& column) {
   ordered_json entry;
   entry["name"] = column.Name;
   entry["titles"] = column.Name;  // the header cell, as CSVW matches it
   const TBoardCell* cell = FindBoardCell(std::string_view(column.Name));
   std::string unit(column.Unit);
-  if (const auto found = Titles().find(column.Name); found != Titles().end()) {
+  if (!column.Title.empty()) {
+    entry["dc:title"] = column.Title;
+  } else if (const auto found = Titles().find(column.Name); found != Titles().end()) {
     entry["dc:title"] = found->second;
   } else if (cell) {
     // A swept parameter: the text typed into its cell, read by the cell as an integer or a real.
@@ -99,12 +108,12 @@ void TakeFixedSettings(TResultsMetadata& metadata, const TProgram& program) {
                                 program.Board.Cell(cell.Address.Column, cell.Address.Row));
 }
 
-void WriteResultsMetadata(const TResultsMetadata& metadata, std::ostream& out, bool fixedKnown) {
+void WriteResultsMetadata(const TResultsMetadata& metadata, std::ostream& out) {
   const bool csv = metadata.Format == TResultsFormat::Csv;
   ordered_json root;
   root["@context"] = "http://www.w3.org/ns/csvw";
   root["url"] = Clean(metadata.Table);
-  root["dc:title"] = "necksim results table";
+  root["dc:title"] = metadata.Title;
   root["dc:creator"] = std::string("necksim ") + NECKSIM_VERSION;
   root["dc:created"] = metadata.Created;
   root["dc:format"] = csv ? "text/csv" : "application/jsonl";
@@ -136,7 +145,7 @@ void WriteResultsMetadata(const TResultsMetadata& metadata, std::ostream& out, b
   for (const auto& [name, text] : metadata.Board) board[name] = Clean(text);
   ordered_json after = ordered_json::array();
   for (const std::string& action : metadata.After) after.push_back(Clean(action));
-  if (fixedKnown)
+  if (metadata.FixedKnown)
     root["necksim:fixed"] = {{"decimal_separator", std::string(1, metadata.DecimalSeparator)},
                              {"mode", std::string(ModeName(metadata.Mode))},
                              {"board", board},
@@ -155,15 +164,62 @@ void WriteResultsMetadata(const TResultsMetadata& metadata, std::ostream& out, b
       {"axes", axes},
       {"shard", {{"index", metadata.ShardIndex}, {"count", metadata.ShardCount}}},
       {"seed", nullptr},
-      {"sweep_id", metadata.SweepId}};
+      {"sweep_id", metadata.SweepId},
+      {"replicates", nullptr}};
   if (metadata.Seed) design["seed"] = *metadata.Seed;
+  if (metadata.Replicates) design["replicates"] = *metadata.Replicates;
   root["necksim:design"] = design;
-  if (!metadata.MergedFrom.empty()) {
-    ordered_json merged = ordered_json::array();
-    for (const std::string& path : metadata.MergedFrom) merged.push_back(Clean(path));
-    root["necksim:merged_from"] = merged;
+  if (!metadata.MergedFrom.empty()) root["necksim:merged_from"] = Paths(metadata.MergedFrom);
+  if (const auto& statistics = metadata.Statistics) {
+    root["necksim:statistics"] = {{"summarised_from", Paths(statistics->Inputs)},
+                                  {"grouped_by", {"point", "repeat"}},
+                                  {"points", statistics->Points},
+                                  {"quantiles", {0.05, 0.5, 0.95}},
+                                  {"confidence_level", statistics->Level},
+                                  {"bootstrap_from", statistics->BootstrapFrom},
+                                  {"bootstrap_resamples", statistics->Resamples},
+                                  {"bootstrap_seed", statistics->Seed}};
   }
   out << root.dump(2, ' ', false, ordered_json::error_handler_t::replace) << '\n';
+}
+
+std::optional<TResultsMetadata> ReadStudyDescription(std::istream& in) {
+  const ordered_json root = ordered_json::parse(in, nullptr, /*allow_exceptions=*/false);
+  if (!root.is_object() || root.value("necksim:format", "") != ResultsMetadataFormat)
+    return std::nullopt;
+  // A field of another type than the writer's makes the file not one of its sidecars.
+  try {
+    TResultsMetadata metadata;
+    const ordered_json& fixed = root.at("necksim:fixed");
+    metadata.FixedKnown = !fixed.is_null();
+    if (metadata.FixedKnown) {
+      const std::string separator = fixed.at("decimal_separator").get<std::string>();
+      const std::optional<TMode> mode = ModeFromName(fixed.at("mode").get<std::string>());
+      if (separator.size() != 1 || !mode) return std::nullopt;
+      metadata.DecimalSeparator = separator[0];
+      metadata.Mode = *mode;
+      for (const auto& [name, text] : fixed.at("board").items())
+        metadata.Board.emplace_back(name, text.get<std::string>());
+      metadata.After = fixed.at("after_values").get<std::vector<std::string>>();
+    }
+    const ordered_json& design = root.at("necksim:design");
+    metadata.Design = design.at("kind").get<std::string>();
+    metadata.Points = design.at("points").get<std::int64_t>();
+    for (const ordered_json& axis : design.at("axes"))
+      metadata.Axes.push_back({axis.at("name").get<std::string>(),
+                               axis.at("size").get<std::int64_t>(),
+                               axis.at("values").get<std::vector<std::string>>()});
+    metadata.ShardIndex = design.at("shard").at("index").get<std::int64_t>();
+    metadata.ShardCount = design.at("shard").at("count").get<std::int64_t>();
+    if (!design.at("seed").is_null()) metadata.Seed = design.at("seed").get<std::uint64_t>();
+    // Older sidecars do not record the replicates.
+    if (design.contains("replicates") && !design.at("replicates").is_null())
+      metadata.Replicates = design.at("replicates").get<std::int64_t>();
+    metadata.SweepId = design.at("sweep_id").get<std::string>();
+    return metadata;
+  } catch (const ordered_json::exception&) {
+    return std::nullopt;
+  }
 }
 
 std::string ResultColumnTitle(const std::string& name) {

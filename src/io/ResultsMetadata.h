@@ -9,6 +9,7 @@
 // necksim-results-metadata-1.schema.json describes the file.
 
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -31,13 +32,26 @@ struct TResultsAxis {
                                     // very long axis)
 };
 
+// How a statistics table (necksim --statistics) summarises its results tables.
+struct TStatisticsSettings {
+  std::vector<std::string> Inputs;  // the results tables, in the order given
+  std::int64_t Points = 0;          // the points their rows hold
+  double Level = 0.95;              // of the intervals of the mean, 0 .. 1
+  std::int64_t BootstrapFrom = 20;  // values from which the interval is a bootstrap, not t
+  std::int64_t Resamples = 2000;
+  std::uint64_t Seed = 0;
+};
+
 struct TResultsMetadata {
+  std::string Title = "necksim results table";
   std::string Table;  // the table's file name, as the url relative to the metadata file
   TResultsFormat Format = TResultsFormat::Csv;
   std::string Created;  // UTC, YYYY-MM-DDTHH:MM:SSZ
   std::optional<std::vector<std::string>> CommandLine;
   // The fixed settings: the board's separator, every value cell's text and the mode after the
-  // options before a point's values, and the options after them (what every point presses).
+  // options before a point's values, and the options after them (what every point presses);
+  // unknown for a table whose inputs had no sidecar ("necksim:fixed" null).
+  bool FixedKnown = true;
   char DecimalSeparator = '.';
   TMode Mode = TMode::None;
   std::vector<std::pair<std::string, std::string>> Board;  // (parameter name, text)
@@ -48,8 +62,10 @@ struct TResultsMetadata {
   std::int64_t Points = 1;
   std::int64_t ShardIndex = 0, ShardCount = 1;
   std::optional<std::uint64_t> Seed;
+  std::optional<std::int64_t> Replicates;  // --replicates K: the specimens of every point
   std::string SweepId;
   std::vector<std::string> MergedFrom;  // --merge-results: the tables joined
+  std::optional<TStatisticsSettings> Statistics;
   std::vector<TResultColumn> Columns;
 };
 
@@ -59,10 +75,13 @@ std::string ResultsMetadataPath(const std::string& table);
 // Fills the fixed board settings (separator, every value cell, mode) from `program`.
 void TakeFixedSettings(TResultsMetadata& metadata, const TProgram& program);
 
-// The metadata as pretty-printed JSON (UTF-8); without `fixedKnown` (a merged table whose
-// inputs had no sidecar) "necksim:fixed" is null.
-void WriteResultsMetadata(const TResultsMetadata& metadata, std::ostream& out,
-                          bool fixedKnown = true);
+// The metadata as pretty-printed JSON (UTF-8).
+void WriteResultsMetadata(const TResultsMetadata& metadata, std::ostream& out);
+
+// The fixed settings and the design of a sidecar as WriteResultsMetadata wrote them, the fields
+// a table made from that table takes over (the rest left as a new TResultsMetadata has them);
+// none for a file that is not such a sidecar.
+std::optional<TResultsMetadata> ReadStudyDescription(std::istream& in);
 
 // The title of a results column, in English: what it holds ("" for none known).
 std::string ResultColumnTitle(const std::string& name);

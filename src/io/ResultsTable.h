@@ -30,6 +30,9 @@ struct TResultColumn {
   std::string Name;  // a plain identifier, the unit as a suffix where there is one
   TResultType Type;
   std::string_view Unit;  // "" for a count, a ratio or a text
+  // What the column holds, in English, where a table's own columns say it (the statistics
+  // table's); "" for a results column, whose title the metadata looks up by its name.
+  std::string Title = {};
 };
 
 // Empty, an integer, a double or a text, in the column's type.

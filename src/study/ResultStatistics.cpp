@@ -2,11 +2,13 @@
 #include "study/ResultStatistics.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
 
+#include "io/ResultsMetadata.h"
 #include "study/DesignEngine.h"
 
 namespace necksim {
@@ -60,11 +62,34 @@ struct TSummarised {
   std::uint64_t Place = 0;  // in Outputs, ElongationNeckRate after them: its bootstrap stream
 };
 
-void AddSummaryColumns(std::vector<TResultColumn>& columns, const TSummarised& output) {
-  columns.push_back({output.Name + "_n", TResultType::Integer, ""});
-  for (const char* suffix : {"_mean", "_sd", "_q05", "_q50", "_q95", "_ci_low", "_ci_high"})
-    columns.push_back({output.Name + suffix, TResultType::Real, output.Unit});
-  columns.push_back({output.Name + "_ci", TResultType::Text, ""});
+// "95 %" for a level of 0.95.
+std::string Percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g %%", 100 * share);
+  return text;
+}
+
+void AddSummaryColumns(std::vector<TResultColumn>& columns, const TSummarised& output,
+                       double level) {
+  const std::string what =
+      (output.NeckRateOnly ? "Relative elongation reached by the runs stopped by neck_rate"
+                           : ResultColumnTitle(output.Name)) +
+      ": ";
+  const auto add = [&](const char* suffix, TResultType type, std::string_view unit,
+                       std::string title) {
+    columns.push_back({output.Name + suffix, type, unit, what + title});
+  };
+  add("_n", TResultType::Integer, "", "number of specimens with a value");
+  add("_mean", TResultType::Real, output.Unit, "mean over the specimens");
+  add("_sd", TResultType::Real, output.Unit, "standard deviation over the specimens (n - 1)");
+  add("_q05", TResultType::Real, output.Unit, "5 % quantile over the specimens");
+  add("_q50", TResultType::Real, output.Unit, "median over the specimens");
+  add("_q95", TResultType::Real, output.Unit, "95 % quantile over the specimens");
+  const std::string interval = Percent(level) + " confidence interval of the mean";
+  add("_ci_low", TResultType::Real, output.Unit, "lower end of the " + interval);
+  add("_ci_high", TResultType::Real, output.Unit, "upper end of the " + interval);
+  add("_ci", TResultType::Text, "",
+      "method of the " + interval + " (t or bootstrap; empty below two values)");
 }
 
 void AddSummary(TResultRow& row, std::vector<double> values, const TIntervalOptions& options,
@@ -108,12 +133,21 @@ TResultsTable ResultStatistics(const TResultsTable& results, const TStatisticsOp
       carried.push_back(i);
       out.Columns.push_back(in[i]);
     }
-  out.Columns.push_back({"Specimens", TResultType::Integer, ""});
-  out.Columns.push_back({"Errors", TResultType::Integer, ""});
+  out.Columns.push_back({"Specimens", TResultType::Integer, "",
+                         "Number of specimens (rows) of the point and repeat"});
+  out.Columns.push_back(
+      {"Errors", TResultType::Integer, "", "Number of specimens whose command failed"});
+  // "none": a row without a run record, whose StopCode is empty.
+  const auto stopped = [](std::string_view code) {
+    return code == "none" ? std::string("without a StopCode (no run record)")
+                          : "with StopCode " + std::string(code);
+  };
   for (std::string_view code : StopCodes)
-    out.Columns.push_back({"Stops_" + std::string(code), TResultType::Integer, ""});
+    out.Columns.push_back({"Stops_" + std::string(code), TResultType::Integer, "",
+                           "Number of specimens " + stopped(code)});
   for (std::string_view code : StopCodes)
-    out.Columns.push_back({"StopShare_" + std::string(code), TResultType::Real, ""});
+    out.Columns.push_back({"StopShare_" + std::string(code), TResultType::Real, "",
+                           "Share of the specimens " + stopped(code) + ", 0 to 1"});
 
   std::vector<TSummarised> summarised;
   for (std::size_t place = 0; place < std::size(Outputs); ++place)
@@ -121,9 +155,12 @@ TResultsTable ResultStatistics(const TResultsTable& results, const TStatisticsOp
       summarised.push_back({std::string(Outputs[place]), in[*at].Unit, *at, false, place});
   if (const auto elongation = Find(in, "Elongation"); elongation && stop)
     summarised.push_back({std::string(NeckRateOutput), "", *elongation, true, std::size(Outputs)});
-  for (const TSummarised& output : summarised) AddSummaryColumns(out.Columns, output);
-  out.Columns.push_back({"BootstrapResamples", TResultType::Integer, ""});
-  out.Columns.push_back({"BootstrapSeed", TResultType::Integer, ""});
+  for (const TSummarised& output : summarised)
+    AddSummaryColumns(out.Columns, output, options.Interval.Level);
+  out.Columns.push_back({"BootstrapResamples", TResultType::Integer, "",
+                         "Number of resamples of a bootstrap interval"});
+  out.Columns.push_back(
+      {"BootstrapSeed", TResultType::Integer, "", "Seed of the bootstrap's random numbers"});
   std::vector<std::size_t> identity;
   for (std::string_view name : {"SweepId", "SweepPoints"})
     if (const auto at = Find(in, name)) {

@@ -89,6 +89,7 @@ TResultsMetadata StudyMetadata(const TDesign& design, const TPointScript& script
   metadata.ShardIndex = shard.Index;
   metadata.ShardCount = shard.Count;
   metadata.SweepId = studyId;
+  if (table.Replicates > 0) metadata.Replicates = table.Replicates;
   return metadata;
 }
 

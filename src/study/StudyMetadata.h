@@ -4,6 +4,7 @@
 // of the study engine has: the design, the point script, the shard and the study id. The batch
 // driver adds its command line, the Python package the call that ran the study.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct TStudyTable {
   TResultsFormat Format = TResultsFormat::Csv;
   std::vector<TResultColumn> Columns;
   std::optional<std::vector<std::string>> CommandLine;
+  std::int64_t Replicates = 0;  // the specimens of every point; 0 without replicates
 };
 
 // The metadata of `table`, created now. The fixed board is the board after the script's actions

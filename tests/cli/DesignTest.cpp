@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Sampling designs, specimen replicates and the statistics job end to end: a replicate's row is
-// the run with that many heterogeneity presses, the grid stays outermost, and bad designs are
-// refused with exit status 2 and one line.
+// Sampling designs, specimen replicates and the statistics job end to end: a replicate's row and
+// point files are the run with that many heterogeneity presses, the grid stays outermost, and bad
+// designs are refused with exit status 2 and one line.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -139,6 +140,36 @@ TEST(Design, RefusesBadDesignsWithExitTwoAndOneLine) {
   EXPECT_NE(noPress.Err.find("presses heterogeneity nowhere"), std::string::npos) << noPress.Err;
 }
 
+// A specimen's point files (--point-outputs csv) lead with its point and specimen, as its rows do,
+// and are the single run's with the same heterogeneity presses.
+TEST(Design, PointCurvesOfReplicatesNameTheirSpecimen) {
+  TScratchDir dir;
+  const std::string points = dir / "points";
+  const auto result =
+      RunBatchDriver({"--mode", "rate", "--sweep", "Heterogeneity=20;46", "--replicates", "2",
+                      "--press", "heterogeneity", "--press", "curve", "--press", "execute",
+                      "--results", dir / "r.csv", "--point-dir", points, "--point-outputs", "csv"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const std::string single = dir / "single";
+  ASSERT_EQ(RunBatchDriver({"--mode", "rate", "--set", "Heterogeneity=46", "--press",
+                            "heterogeneity", "--press", "heterogeneity", "--press", "curve",
+                            "--press", "execute", "--csv", single})
+                .Status,
+            0);
+  for (const char* name : {"stress_strain.csv", "rate_sensitivity.csv"}) {
+    std::istringstream own(ReadWhole(points + "/point-0000001-specimen-02/" + name));
+    std::istringstream alone(ReadWhole(single + "/" + name));
+    std::string line, expected;
+    ASSERT_TRUE(std::getline(own, line) && std::getline(alone, expected)) << name;
+    EXPECT_EQ(line, "point,specimen," + expected) << name;
+    std::size_t rows = 0;
+    for (; std::getline(own, line) && std::getline(alone, expected); ++rows)
+      EXPECT_EQ(line, "1,2," + expected) << name;
+    EXPECT_GT(rows, 0U) << name;
+    EXPECT_FALSE(std::getline(own, line) || std::getline(alone, expected)) << name;
+  }
+}
+
 TEST(Design, StatisticsJobSummarisesEachPointsSpecimens) {
   TScratchDir dir;
   const std::string table = dir / "r.csv";
@@ -159,6 +190,22 @@ TEST(Design, StatisticsJobSummarisesEachPointsSpecimens) {
   EXPECT_EQ(rows[1]["Elongation_ci"], "t");
   EXPECT_LT(rows[1]["Elongation_ci_low"].get<double>(), rows[1]["Elongation_mean"].get<double>());
   EXPECT_EQ(rows[1]["BootstrapSeed"], 0);
+  // Its sidecar describes every column and names the study's replicates.
+  const json sidecar = json::parse(ReadWhole(stats + "-metadata.json"));
+  EXPECT_EQ(sidecar["url"], "s.jsonl");
+  EXPECT_EQ(sidecar["tableSchema"]["columns"].size(), rows[0].size());
+  EXPECT_EQ(sidecar["necksim:design"]["replicates"], 4);
+  EXPECT_EQ(sidecar["necksim:design"]["kind"], "lhs");
+
+  // A sidecar that cannot be written: exit status 3, one line naming it; the table is written.
+  const std::string blocked = dir / "b.csv";
+  std::filesystem::create_directory(blocked + "-metadata.json");
+  const auto unwritten = RunBatchDriver({"--statistics", blocked, table});
+  EXPECT_EQ(unwritten.Status, 3) << unwritten.Err;
+  EXPECT_NE(unwritten.Err.find("cannot write '" + blocked + "-metadata.json'"), std::string::npos)
+      << unwritten.Err;
+  EXPECT_EQ(std::count(unwritten.Err.begin(), unwritten.Err.end(), '\n'), 1) << unwritten.Err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(blocked));
 
   const std::string incomplete = dir / "part.csv";
   std::ofstream(incomplete) << ReadWhole(table) << "# incomplete: 1 of 2 points\r\n";

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The results tables of a few sweeps (every mode, failing points, a table that stopped early)
 # against docs/schema/necksim-results-1.schema.json, and their metadata sidecars (FILE-metadata.json
-# of sweeps, a single run, CSV and JSON Lines, merged tables) against
+# of sweeps, a single run, CSV and JSON Lines, merged tables, statistics tables) against
 # necksim-results-metadata-1.schema.json beside it, with Debian's python3-jsonschema.
 # Usage: results_schema.sh NECKSIM_BINARY SCHEMA
 set -euo pipefail
@@ -50,6 +50,15 @@ for name in ("mea", "rate"):
     assert extra <= {"YoungModulus", "Heterogeneity"}, extra
 print(f"results schema: {lines} lines valid")
 PY
+# Statistics tables: of a design with replicates (CSV and JSON Lines), of two shards together and
+# of one alone, of tables without sidecars.
+"$necksim" --set CycleLimit=100000 --set ElongationTarget=100 --design lhs:3 --seed 2 \
+  --vary 'Heterogeneity=uniform(20,60)' --replicates 3 "${presses[@]}" --results lhs.csv 2>/dev/null
+"$necksim" --statistics stats-lhs.csv lhs.csv
+"$necksim" --statistics stats-lhs.jsonl lhs.csv
+"$necksim" --statistics stats-parts.csv part-0.csv part-1.csv
+"$necksim" --statistics stats-part.jsonl part-1.csv
+"$necksim" --statistics stats-bare.csv bare-0.csv bare-1.csv
 /usr/bin/python3 - "$(dirname "$schema")/necksim-results-metadata-1.schema.json" "$necksim" <<'CHECK'
 import csv, json, os, subprocess, sys
 import jsonschema
@@ -75,9 +84,27 @@ for table in tables:
     assert [c["name"] for c in columns] == header, table
     units = {c["name"]: c.get("schema:unitText") for c in columns}
     types = {c["name"]: c["datatype"] for c in columns}
-    assert units["PeakLoad_N"] == "N" and units["LoadingRate_1_s"] == "1/s", table
-    assert types["LastCycle"] == "integer" and types["Elongation"] == "double", table
-    assert all(c["dc:title"] for c in columns), table
+    titles = {c["name"]: c["dc:title"] for c in columns}
+    assert all(titles.values()), table
+    assert units["LoadingRate_1_s"] == "1/s", table
+    if not table.startswith("stats-"):
+        assert meta["dc:title"] == "necksim results table", table
+        assert units["PeakLoad_N"] == "N", table
+        assert types["LastCycle"] == "integer" and types["Elongation"] == "double", table
+        continue
+    # A statistic of a quantity has its unit and type; a count, a share and a method none.
+    assert meta["dc:title"] == "necksim statistics table", table
+    for name in ("PeakLoad_kG_mean", "PeakLoad_kG_sd", "PeakLoad_kG_q05", "PeakLoad_kG_ci_low"):
+        assert units[name] == "kG" and types[name] == "double", (table, name)
+    assert units["PeakLoad_N_ci_high"] == "N" and units["NeckDiameter_mm_q50"] == "mm", table
+    for name in ("LastCycle_n", "Specimens", "Stops_neck_rate", "StopShare_neck_rate",
+                 "Elongation_mean", "ElongationNeckRate_ci", "BootstrapSeed"):
+        assert units[name] is None, (table, name)
+    assert types["Specimens"] == types["Stops_neck_rate"] == "integer", table
+    assert types["StopShare_neck_rate"] == "double" and types["Elongation_ci"] == "string", table
+    assert titles["PeakLoad_kG_mean"] == "Peak load: mean over the specimens", titles
+    assert "95 % confidence interval of the mean" in titles["Elongation_ci_low"], titles
+    assert "neck_rate" in titles["ElongationNeckRate_mean"], titles
 grid = json.load(open("grid.csv-metadata.json"))
 fixed, design = grid["necksim:fixed"], grid["necksim:design"]
 # The whole base board: the run file's mode and repeats, the --set after it; the swept cells'
@@ -102,5 +129,31 @@ assert merged["necksim:command_line"] == ["--merge-results", "merged.csv", "part
 assert merged["necksim:fixed"] == json.load(open("part-0.csv-metadata.json"))["necksim:fixed"]
 bare = json.load(open("bare.csv-metadata.json"))
 assert bare["necksim:fixed"] is None and bare["necksim:design"]["kind"] == "unknown", bare
+assert grid["necksim:design"]["replicates"] is None, grid["necksim:design"]
+# The statistics of a study: its fixed settings and design with the replicates from the results'
+# sidecar, how the statistics were taken, and the command.
+lhs = json.load(open("lhs.csv-metadata.json"))
+assert lhs["necksim:design"]["replicates"] == 3 and lhs["necksim:design"]["seed"] == 2, lhs
+stats = json.load(open("stats-lhs.csv-metadata.json"))
+assert stats["necksim:fixed"] == lhs["necksim:fixed"], stats["necksim:fixed"]
+assert stats["necksim:design"] == lhs["necksim:design"], stats["necksim:design"]
+assert stats["necksim:command_line"] == ["--statistics", "stats-lhs.csv", "lhs.csv"]
+assert stats["necksim:statistics"] == {
+    "summarised_from": ["lhs.csv"], "grouped_by": ["point", "repeat"], "points": 3,
+    "quantiles": [0.05, 0.5, 0.95], "confidence_level": 0.95, "bootstrap_from": 20,
+    "bootstrap_resamples": 2000, "bootstrap_seed": 0}, stats["necksim:statistics"]
+assert "dialect" not in json.load(open("stats-lhs.jsonl-metadata.json"))
+# Shards together that hold every point are the whole study; one alone keeps its shard.
+parts = json.load(open("stats-parts.csv-metadata.json"))["necksim:design"]
+assert parts["shard"] == {"index": 0, "count": 1} and parts["replicates"] is None, parts
+assert parts["sweep_id"] == json.load(open("part-0.csv-metadata.json"))["necksim:design"]["sweep_id"]
+part = json.load(open("stats-part.jsonl-metadata.json"))
+assert part["necksim:design"]["shard"] == {"index": 1, "count": 2}, part["necksim:design"]
+assert part["necksim:statistics"]["points"] == 1, part["necksim:statistics"]
+# Without sidecars: what the rows say.
+bare = json.load(open("stats-bare.csv-metadata.json"))
+assert bare["necksim:fixed"] is None and bare["necksim:design"]["kind"] == "unknown", bare
+assert bare["necksim:design"]["sweep_id"] == parts["sweep_id"], bare["necksim:design"]
+assert bare["necksim:design"]["points"] == 3, bare["necksim:design"]
 print(f"results metadata: {len(tables) - 2} sidecars valid")
 CHECK
