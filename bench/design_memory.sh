@@ -5,26 +5,17 @@
 # time, the peak resident memory (/usr/bin/time -v), nproc and the load average before and after,
 # and fails when a run is missing or the memory is at 50 MB or more.
 # Usage: bench/design_memory.sh NECKSIM_BINARY [JOBS] (default: every processor it may use)
-set -euo pipefail
-necksim=$1
-jobs=()
-[ -n "${2:-}" ] && jobs=(--jobs "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/memory_support.sh" "$@"
 command=("$necksim" "${jobs[@]}" --set CycleLimit=300000 --set ElongationTarget=100
   --design lhs:1000 --seed 1 --vary 'Heterogeneity=uniform(10,80)'
   --vary 'LoadingRate=loguniform(0.3,3)' --vary 'BaseTemperature=normal(300,10,280,320)'
   --replicates 5 --press heterogeneity --press curve --press execute --results "$work/lhs.csv")
 echo "command: ${command[*]}"
 echo "nproc: $(nproc), load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-/usr/bin/time -v "${command[@]}" 2>"$work/time.txt" || true
+timed_run "${command[@]}"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 rows=$(($(wc -l <"$work/lhs.csv") - 1))
 stops=$(awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "StopCode") at = i; next }
   { n[$at]++ } END { for (c in n) printf "%s %d, ", c, n[c] }' "$work/lhs.csv")
-peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-elapsed=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
-user=$(sed -n 's/.*User time (seconds): //p' "$work/time.txt")
-system=$(sed -n 's/.*System time (seconds): //p' "$work/time.txt")
 echo "$rows rows (${stops%, }) in $elapsed wall, ${user} s user + ${system} s system CPU, peak memory $((peak_kb / 1024)) MB ($peak_kb kB)"
 [ "$rows" -eq 5000 ] && [ "$peak_kb" -lt $((50 * 1024)) ]

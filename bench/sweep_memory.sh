@@ -3,16 +3,9 @@
 # Peak memory of a 10^4-point sweep of default runs (the goal: under 50 MB), measured with
 # /usr/bin/time -v; prints the maximum resident set size and fails above the goal.
 # Usage: bench/sweep_memory.sh NECKSIM_BINARY [JOBS] (default: every processor it may use)
-set -euo pipefail
-necksim=$1
-jobs=()
-[ -n "${2:-}" ] && jobs=(--jobs "$2")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-/usr/bin/time -v "$necksim" "${jobs[@]}" --sweep 'Heterogeneity=0:99:100' --sweep 'SectionCount=10:109:100' \
-  --press heterogeneity --press curve --press execute --results "$work/table.csv" 2>"$work/time.txt" || true
+source "$(dirname "$0")/memory_support.sh" "$@"
+timed_run "$necksim" "${jobs[@]}" --sweep 'Heterogeneity=0:99:100' --sweep 'SectionCount=10:109:100' \
+  --press heterogeneity --press curve --press execute --results "$work/table.csv"
 rows=$(($(wc -l <"$work/table.csv") - 1))
-peak_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
-elapsed=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$work/time.txt")
 echo "10^4-point sweep, ${jobs[*]:-every processor}: $rows rows in $elapsed, peak memory $((peak_kb / 1024)) MB ($peak_kb kB)"
 [ "$rows" -eq 10000 ] && [ "$peak_kb" -lt $((50 * 1024)) ]

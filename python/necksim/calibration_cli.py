@@ -14,7 +14,8 @@ then the noise the intervals rest on. With --method mcmc the posterior is sample
 chain.csv and corner.png; each parameter is printed with its posterior median, mean, 68 % and
 95 % credible intervals, then the priors, the likelihood's noise and the chain's convergence. Exit status: 0 done, 2 bad data or options, or a Dask
 scheduler that cannot be reached (one line on standard error), 130 interrupted (the best board so
-far is still written), 3 an output could not be written.
+far is still written), 3 an output could not be written, 141 the reader of standard output stopped
+early (``| head``; the outputs are written all the same).
 """
 
 import argparse
@@ -23,6 +24,7 @@ import math
 import os
 import sys
 
+from ._closed_pipe import quiet_when_the_reader_leaves
 from .calibration_data import quoted
 
 #: Seconds to wait for a Dask scheduler before giving up (--connect-timeout).
@@ -249,6 +251,7 @@ def report(result):
     return lines
 
 
+@quiet_when_the_reader_leaves
 def main(argv=None):
     try:
         options = _parser().parse_args(argv)

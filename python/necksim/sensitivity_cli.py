@@ -4,11 +4,12 @@
     necksim-sensitivity RESULTS.csv --method sobol|morris --quantity NAME [--limits HOW] \\
         [--out DIR]
 
-Prints the indices (Sobol: S1 and ST with their 95 % intervals; Morris: mu_star with its
-interval, mu and sigma) with the runs that ended at a limit, then writes DIR/sensitivity.csv and
-DIR/sensitivity.png. HOW says what a run that did not stop by neck_rate contributes (neck_rate,
+Writes DIR/sensitivity.csv and DIR/sensitivity.png, then prints the indices (Sobol: S1 and ST
+with their 95 % intervals; Morris: mu_star with its interval, mu and sigma) with the runs that
+ended at a limit. HOW says what a run that did not stop by neck_rate contributes (neck_rate,
 ran_away or limit_value; see necksim.sensitivity); a table with such runs needs it. Exit status:
-0 done, 2 bad results or options (one line on standard error), 3 an output could not be written.
+0 done, 2 bad results or options (one line on standard error), 3 an output could not be written,
+141 the reader of standard output stopped early (``| head``; the outputs are written all the same).
 """
 
 import os
@@ -16,6 +17,7 @@ import sys
 
 # The calibration's parser, whose usage errors are raised rather than printed with exit 2 by
 # argparse, so that every refusal is one line.
+from ._closed_pipe import quiet_when_the_reader_leaves
 from .calibration_cli import _Parser, _UsageError
 
 
@@ -56,6 +58,7 @@ def _table(result):
         return result.to_string()
 
 
+@quiet_when_the_reader_leaves
 def main(argv=None):
     from . import sensitivity
 
@@ -68,14 +71,9 @@ def main(argv=None):
     except (_UsageError, ValueError) as error:
         print(f"necksim-sensitivity: {error}", file=sys.stderr)
         return 2
-    attrs = result.attrs
-    title = "Sobol indices" if options.method == "sobol" else "Morris elementary effects"
-    print(f"{title} of {attrs['analysed']}"
-          + (f" ({attrs['unit']})" if attrs["unit"] else ""))
-    print(_table(result))
-    print(f"stops: {', '.join(f'{k} {v}' for k, v in attrs['stops'].items())}; "
-          f"{attrs['confidence']:.0%} {attrs['interval']} intervals, {attrs['resamples']} "
-          f"resamples, seed {attrs['seed']}")
+    # The files first, so that a reader of the printed table that stops early (``| head``) loses
+    # nothing of them.
+    problem = None
     try:
         os.makedirs(options.out, exist_ok=True)
         result.to_csv(os.path.join(options.out, "sensitivity.csv"))
@@ -87,10 +85,21 @@ def main(argv=None):
         ax = plot.sobol_indices(result) if options.method == "sobol" else plot.morris_plane(result)
         ax.figure.savefig(os.path.join(options.out, "sensitivity.png"), dpi=120)
     except OSError as error:
-        print(f"necksim-sensitivity: cannot write '{error.filename or options.out}': "
-              f"{error.strerror}", file=sys.stderr)
-        return 3
-    return 0
+        problem = (f"necksim-sensitivity: cannot write '{error.filename or options.out}': "
+                   f"{error.strerror}")
+    attrs = result.attrs
+    title = "Sobol indices" if options.method == "sobol" else "Morris elementary effects"
+    try:
+        print(f"{title} of {attrs['analysed']}"
+              + (f" ({attrs['unit']})" if attrs["unit"] else ""))
+        print(_table(result))
+        print(f"stops: {', '.join(f'{k} {v}' for k, v in attrs['stops'].items())}; "
+              f"{attrs['confidence']:.0%} {attrs['interval']} intervals, {attrs['resamples']} "
+              f"resamples, seed {attrs['seed']}")
+    finally:
+        if problem:
+            print(problem, file=sys.stderr)
+    return 3 if problem else 0
 
 
 if __name__ == "__main__":

@@ -5,15 +5,10 @@
 # the temporary, SIGINT with exit 130 and a line for the file it did not write. During the run:
 # SIGINT stops the press at the end of its cycle and the outputs of what ran are written (exit
 # 130); SIGTERM ends the program with nothing written.
-set -euo pipefail
-set -m  # background jobs get SIGINT as a foreground program would
-necksim=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/signal_support.sh" "$1"
 
 # About three seconds of run, then half a second of writing 56 MB of JSON, on a desktop machine;
-# the signals during the run come after half a second.
+# the signals during the run come after half a second of its processor time.
 long=(--set 3,7=2000000 --set 1,7=100 --set 2,7=1e9
   --press heterogeneity --press curve --press execute --json state.json)
 failures=0
@@ -28,14 +23,12 @@ signal_while_writing() {
   echo previous >state.json
   rm -f .state.json.necksim-*.tmp
   "$necksim" "${long[@]}" 2>err.txt &
-  local pid=$! waited=0
-  # The guard only keeps a broken build from hanging the test.
-  until compgen -G '.state.json.necksim-??????.tmp' >/dev/null; do
-    sleep 0.01
-    waited=$((waited + 1))
-    [ "$waited" -lt 30000 ] || { kill -KILL "$pid"; fail "$signal: no temporary appeared"; return; }
-    kill -0 "$pid" 2>/dev/null || { fail "$signal: ended before it wrote: $(cat err.txt)"; return; }
-  done
+  local pid=$!
+  if ! wait_for_file "$pid" '.state.json.necksim-??????.tmp'; then
+    kill -KILL "$pid" 2>/dev/null || true
+    fail "$signal: no temporary while it ran: $(cat err.txt)"
+    return
+  fi
   kill "-$signal" "$pid"
   local status=0
   wait "$pid" || status=$?
@@ -53,14 +46,14 @@ signal_while_writing INT 130 no
 grep -qx "necksim: cannot write 'state.json': Interrupted system call" err.txt ||
   fail "SIGINT while writing: no line for the file: $(cat err.txt)"
 
-# signal_during_run SIGNAL EXPECTED-STATUS: the signal half a second into the run, over a previous
-# state.json; leaves the exit status in $status
+# signal_during_run SIGNAL EXPECTED-STATUS: the signal half a second of processor time into the
+# run, over a previous state.json; leaves the exit status in $status
 signal_during_run() {
   local signal=$1 expected=$2
   echo previous >state.json
   "$necksim" "${long[@]}" 2>err.txt &
   local pid=$!
-  sleep 0.5
+  wait_for_processor_time "$pid" 0.5 || fail "SIG$signal during the run: $(cat err.txt)"
   kill "-$signal" "$pid"
   status=0
   wait "$pid" || status=$?

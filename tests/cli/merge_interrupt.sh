@@ -3,12 +3,7 @@
 # Ctrl+C (SIGINT) during --merge-results: exit status 130, one line, the previous merged table as
 # it was, no temporary left. The shards are a million rows made from one row of a real table,
 # enough for the merge to take a while.
-set -euo pipefail
-set -m  # background jobs get SIGINT as a foreground program would
-necksim=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/signal_support.sh" "$1"
 
 "$necksim" --set CycleLimit=5 --press heterogeneity --press curve --press execute \
   --sweep Heterogeneity=10 --results one.csv 2>/dev/null
@@ -29,10 +24,8 @@ echo previous >merged.csv
 "$necksim" --merge-results merged.csv part0.csv part1.csv 2>err.txt &
 pid=$!
 # Once the temporary exists the merge is under way.
-until compgen -G '.merged.csv.necksim-??????.tmp' >/dev/null; do
-  kill -0 "$pid" 2>/dev/null || { echo "FAILED: the merge ended before it started writing" >&2; exit 1; }
-  sleep 0.01
-done
+wait_for_file "$pid" '.merged.csv.necksim-??????.tmp' ||
+  { echo "FAILED: the merge ended before it started writing" >&2; exit 1; }
 kill -INT "$pid"
 status=0
 wait "$pid" || status=$?

@@ -3,11 +3,7 @@
 # A sweep and SIGINT: the first stops after the running points, the second interrupts them; the
 # table keeps the finished rows in grid order and ends "# incomplete: k of n"; exit status 130.
 # On a terminal the sweep shows a progress line (points done of total, failed, rate, time left).
-set -euo pipefail
-necksim=$(realpath "$1")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/signal_support.sh" "$1"
 # About a second a point.
 script=(--set 1,7=100 --set 2,7=1e9 --press heterogeneity --press curve --press execute
         --sweep 'Heterogeneity=0:99:100' --jobs 2)
@@ -32,10 +28,10 @@ check_table() {  # FILE: rows 0..k-1 in order, then the incomplete line with k o
   [ "${points% }" = "$expected" ] || { echo "rows '$points' are not 0..$((k - 1))" >&2; exit 1; }
 }
 
-# One SIGINT: the two running points finish.
-"$necksim" "${long[@]}" --results one.csv 2>one.err &
+# One SIGINT, once the first point is done: the two running points finish.
+"$necksim" "${long[@]}" --results one.csv --point-dir one.points --point-outputs csv 2>one.err &
 pid=$!
-sleep 1.5
+wait_for_file "$pid" one.points/point-0000000
 kill -INT "$pid"
 status=0
 wait "$pid" || status=$?
@@ -45,21 +41,22 @@ grep -q 'necksim: sweep interrupted: [0-9]* of 100 points, 0 failed' one.err ||
   { echo "no closing line: $(cat one.err)" >&2; exit 1; }
 [ -z "$(ls -A | grep -v '^one\.')" ] || { echo "left behind: $(ls -A)" >&2; exit 1; }
 
-# Two SIGINTs: the running points (ten seconds each) end at their cycle and are not in the table.
+# Two SIGINTs, a third of a second of processor time into the first two points (1.5 million
+# cycles, seconds each): they end at their cycle and are not in the table, which holds no row.
+# Had the second SIGINT not interrupted them, they would have finished and been written.
 longer=(--set 3,7=3000000 "${script[@]}")
 "$necksim" "${longer[@]}" --results two.jsonl 2>/dev/null &
 pid=$!
-sleep 1.2
+wait_for_processor_time "$pid" 0.3
 kill -INT "$pid"
-sleep 0.05
+wait_for_delivery "$pid" INT
 kill -INT "$pid"
-start=$(date +%s%N)
 status=0
 wait "$pid" || status=$?
-elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ "$status" -eq 130 ] || { echo "exit status $status after two SIGINTs" >&2; exit 1; }
-[ "$elapsed_ms" -lt 2500 ] || { echo "the second SIGINT took ${elapsed_ms} ms to stop" >&2; exit 1; }
 check_table two.jsonl
+[ "$(cat two.jsonl)" = '{"incomplete": true, "done": 0, "total": 100}' ] ||
+  { echo "the running points were not interrupted: $(cat two.jsonl)" >&2; exit 1; }
 
 # The progress line on a terminal, erased at the end; none off a terminal.
 quick=(--set 3,7=20000 --set 1,7=100 --set 2,7=1e9 --press heterogeneity --press curve
