@@ -18,6 +18,8 @@
 //   _q50, _q95, _ci_low, _ci_high and _ci (the interval's method, "bootstrap" or "t", empty
 //   below two values); the unit stays in the name (PeakLoad_kG_mean);
 // - BootstrapResamples and BootstrapSeed, then SweepId and SweepPoints when the table has them.
+// Each column the statistics add carries its title (TResultColumn::Title) for the table's
+// metadata: what it counts or which statistic of which quantity it is, in that quantity's unit.
 // The bootstrap of output o at point p, repeat r draws from the design engine seeded with
 // MixSeed(MixSeed(MixSeed(seed, p), r), o), o the output's place in the list above (0 ..), so that
 // a point's interval does not depend on the other points of the table or their order.
