@@ -79,17 +79,27 @@ check "reading a state too large for the memory" "$status" 2 \
 # A sweep that cannot start all its threads (each takes its stack of address space) runs on
 # those that started and writes the whole table. How many threads start, and so how many points
 # run at once, depends on how the threads meet on the machine (the C library adds an arena of
-# address space for threads that contend); a point that still runs out of memory is a failed row
-# of the whole table, its Error column saying so, and the exit status 1 says a point failed.
+# address space for threads that contend); a point that still runs out of memory in a press is a
+# failed row of the whole table, its Error column saying so, and the exit status 1 says a point
+# failed. One that runs out of memory outside its presses stops the sweep there (exit 1, the
+# point named): the partial table keeps the rows before it, and a resume with room finishes it.
+sweep=(--set CycleLimit=5 --press heterogeneity --press curve --press execute
+  --sweep Heterogeneity=0:60:61 --results sweep.csv)
 status=0
-limited 200000 "$necksim" --set CycleLimit=5 --press heterogeneity --press curve --press execute \
-  --sweep Heterogeneity=0:60:61 --jobs 64 --results sweep.csv 2>err.txt || status=$?
+limited 200000 "$necksim" "${sweep[@]}" --jobs 64 2>err.txt || status=$?
 only_memory_failed() {
   /usr/bin/python3 -c '
 import csv, sys
 errors = {row["Error"] for row in csv.DictReader(open("sweep.csv", newline=""))}
 sys.exit(not errors <= {"", "Out of memory."})'
 }
+if [ "$status" -eq 1 ] && grep -qE '^necksim: point [0-9]+: out of memory$' err.txt &&
+  grep -qE '^necksim: sweep stopped: [0-9]+ of 61 points' err.txt && [ -s sweep.csv.partial ]; then
+  echo "note: $(grep -E '^necksim: point' err.txt); resuming"
+  status=0
+  "$necksim" "${sweep[@]}" --jobs 2 --resume 2>resume.txt || status=$?
+  [ ! -e sweep.csv.partial ] || status=9
+fi
 if { [ "$status" -ne 0 ] && { [ "$status" -ne 1 ] || ! only_memory_failed; }; } || ! grep -qE '^necksim: [0-9]+ of 61 threads started \(.*\); the sweep runs on [0-9]+, leaving memory for their points$' err.txt ||
   [ "$(wc -l <sweep.csv)" -ne 62 ] || [ -n "$(find . -name '.*.tmp')" ]; then
   echo "FAILED: a sweep short of threads: exit $status: $(head -c 300 err.txt)" >&2
