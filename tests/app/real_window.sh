@@ -27,26 +27,24 @@ cleanup() {
 trap cleanup EXIT
 work=$(mktemp -d)
 
-# A display number nobody uses: no lock file and no socket.
-display=
-for number in $(seq 90 190); do
-  if [ ! -e "/tmp/.X$number-lock" ] && [ ! -e "/tmp/.X11-unix/X$number" ]; then
-    Xvfb ":$number" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$number" ] && break
-      kill -0 "$xvfb" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$xvfb" 2>/dev/null && [ -e "/tmp/.X11-unix/X$number" ]; then
-      pids+=("$xvfb")
-      display=:$number
-      break
-    fi
-    wait "$xvfb" 2>/dev/null
+# Xvfb picks a free display number itself (-displayfd): it takes the first number whose lock,
+# socket file and abstract socket it can all claim, and writes the number, with a newline, only
+# once it accepts connections. A number chosen here from the files in /tmp could be taken by
+# another X server between the check and the start, or held through its abstract socket alone.
+Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+pids+=("$xvfb")
+number=
+for _ in $(seq 300); do
+  if [ "$(wc -l <"$work/display")" -ge 1 ]; then
+    number=$(head -n 1 "$work/display" | tr -dc 0-9)
+    break
   fi
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
 done
-[ -n "$display" ] || skip "no X server could start (Xvfb: $(tail -n 1 "$work/xvfb.log" 2>/dev/null))"
+[ -n "$number" ] || skip "no X server could start (Xvfb: $(tail -n 1 "$work/xvfb.log" 2>/dev/null))"
+display=:$number
 export DISPLAY=$display
 
 # openbox with its default key bindings (Alt+F4 closes); wmctrl -m answers once it manages.
@@ -56,7 +54,11 @@ for _ in $(seq 100); do
   wmctrl -m >/dev/null 2>&1 && break
   sleep 0.1
 done
-wmctrl -m >/dev/null 2>&1 || { cat "$work/openbox.log" >&2; echo "openbox did not start" >&2; exit 1; }
+if ! wmctrl -m >/dev/null 2>&1; then
+  echo "openbox did not start on $DISPLAY; its output, then the X server's:" >&2
+  cat "$work/openbox.log" "$work/xvfb.log" >&2
+  exit 1
+fi
 
 status=0
 QT_QPA_PLATFORM=xcb "$app_tests" TRealWindowTest || status=1
