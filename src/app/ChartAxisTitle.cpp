@@ -2,7 +2,9 @@
 #include "app/ChartAxisTitle.h"
 
 #include <QGuiApplication>
+#include <QPixmap>
 #include <QScreen>
+#include <algorithm>
 #include <limits>
 
 #include "app/ChartText.h"
@@ -20,7 +22,30 @@ QRect Measured(auto& measure, const QFont& font, const QString& text, int dpiX, 
     measure = {font, text, dpiX, dpiY, measureOf(), true};
   return measure.Bounds;
 }
+std::uint64_t CopyCount = 0, BeyondCount = 0;
+
+// Whether every pixel of `pixmap` in `area` (inside it) is fully transparent. A copy of the area
+// only: the pixmap may be a paint buffer with its painter active.
+bool Transparent(const QPixmap& pixmap, const QRect& area) {
+  if (!pixmap.rect().contains(area)) return false;
+  const QImage pixels =
+      pixmap.copy(area).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < pixels.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    if (std::any_of(line, line + pixels.width(), [](QRgb pixel) { return pixel != 0; }))
+      return false;
+  }
+  return true;
+}
 }  // namespace
+
+std::uint64_t TAxisTitle::Copies() {
+  return CopyCount;
+}
+
+std::uint64_t TAxisTitle::CopiesBeyondBand() {
+  return BeyondCount;
+}
 
 int TAxisTitle::Height(const QFont& font, const QString& text) {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -60,15 +85,22 @@ QRect TAxisTitle::Draw(QCPPainter& painter, const TPlace& place) {
       Picture = wanted;
       DrawPicture(Picture);
     }
-    // Only where the buffer is still transparent and unclipped under the ink.
+    // Only where the buffer is still transparent and unclipped under the ink: left of the tick
+    // labels beside the axis rectangle nothing is drawn before the title; a longer title reaches
+    // above or below it, where the bottom axis' labels (drawn first) may lie, and the buffer's
+    // pixels there are looked at.
     const QTransform transform = painter.deviceTransform();
     const QPoint shift(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
     const QRect band(QPoint(std::numeric_limits<int>::min() / 2, place.AxisRect.top()),
                      QPoint(origin.x() - place.TickRoom - 1, place.AxisRect.bottom()));
     const QRect ink = Picture.Ink.translated(turn + shift);
-    const QRect free =
-        band.translated(shift) & painter.clipRegion().boundingRect().translated(shift);
-    if (Picture.Copyable && (Picture.Pixels.isNull() || free.contains(ink))) {
+    const QRect clip = painter.clipRegion().boundingRect().translated(shift);
+    const QRect free = band.translated(shift) & clip;
+    const bool beside = Picture.Pixels.isNull() || free.contains(ink);
+    if (Picture.Copyable && (beside || (clip.contains(ink) &&
+                                        Transparent(*static_cast<const QPixmap*>(device), ink)))) {
+      ++CopyCount;
+      if (!beside) ++BeyondCount;
       if (!Picture.Pixels.isNull()) painter.drawImage(ink.topLeft() - shift, Picture.Pixels);
       return selection;
     }
@@ -86,9 +118,13 @@ QRect TAxisTitle::Draw(QCPPainter& painter, const TPlace& place) {
 // Draws the title as the library does, about the point it turns about, into a transparent
 // picture with room around its box, and keeps its ink.
 void TAxisTitle::DrawPicture(TPicture& picture) const {
-  const int room = QFontMetrics(picture.Font).height();
-  const QRect area(-room, -picture.Length - room, picture.Thickness + 2 * room,
-                   picture.Length + 2 * room);
+  const QFontMetrics metrics(picture.Font);
+  const int room = metrics.height();
+  // A title longer than its box (the axis rectangle's height) spills out at both ends.
+  const int spill =
+      std::max(0, metrics.horizontalAdvance(picture.Text) - picture.Length) / 2 + room;
+  const QRect area(-room, -picture.Length - spill, picture.Thickness + 2 * room,
+                   picture.Length + 2 * spill);
   QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {
@@ -105,7 +141,10 @@ void TAxisTitle::DrawPicture(TPicture& picture) const {
   const QRect ink = InkOf(image);
   picture.Pixels = image.copy(ink);
   picture.Ink = ink.translated(area.topLeft());
-  picture.Copyable = image.logicalDpiX() == picture.DpiX && image.logicalDpiY() == picture.DpiY;
+  // Ink on the picture's edge may have been cut there: then the title is drawn each time.
+  const bool whole = ink.isEmpty() || image.rect().adjusted(1, 1, -1, -1).contains(ink);
+  picture.Copyable =
+      whole && image.logicalDpiX() == picture.DpiX && image.logicalDpiY() == picture.DpiY;
   picture.Valid = true;
 }
 

@@ -9,9 +9,10 @@
 // (ChartTickLabels.cpp) has the library draw everything else of the axis and then asks this
 // class for the title: it is placed as the library places it, left of the tick labels, and
 // drawn as the library draws it; once the picture exists it is copied there instead, wherever
-// the paint buffer is still transparent under its ink: the band left of the tick labels and
-// within the axis rectangle's height, where nothing is drawn before the title (see ChartText.h
-// for why a copy there is exact).
+// the paint buffer is still transparent under its ink (see ChartText.h for why a copy there is
+// exact): the band left of the tick labels and within the axis rectangle's height, where nothing
+// is drawn before the title; a title longer than the axis rectangle is high reaches above or
+// below it, and is copied when the buffer's pixels under its ink are all transparent.
 
 #include <qcustomplot.h>
 
@@ -38,6 +39,11 @@ class TAxisTitle {
   // Draws the title of a left axis with outside tick labels as the library does, and returns
   // the title's selection box as the library sets it.
   QRect Draw(QCPPainter& painter, const TPlace& place);
+
+  // For tests: how many draws were copies, and how many of them reached beyond the band beside
+  // the axis rectangle (the buffer's pixels looked at).
+  static std::uint64_t Copies();
+  static std::uint64_t CopiesBeyondBand();
 
  private:
   struct TMeasure {

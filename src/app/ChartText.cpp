@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace necksim {
@@ -38,14 +39,20 @@ bool CopiesExactly(const QCPPainter& painter) {
 }
 
 QRect InkOf(const QImage& image) {
-  int left = image.width(), right = -1, top = image.height(), bottom = -1;
-  for (int y = 0; y < image.height(); ++y) {
+  const int width = image.width(), height = image.height();
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      if (line[x] == 0) continue;
-      left = std::min(left, x), right = std::max(right, x);
-      top = std::min(top, y), bottom = std::max(bottom, y);
-    }
+    const auto* end = line + width;
+    const auto* first = std::find_if(line, end, [](QRgb pixel) { return pixel != 0; });
+    if (first == end) continue;
+    const auto* last =
+        std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first + 1),
+                     [](QRgb pixel) { return pixel != 0; })
+            .base();
+    left = std::min(left, static_cast<int>(first - line));
+    right = std::max(right, static_cast<int>(last - line) - 1);
+    top = std::min(top, y), bottom = y;
   }
   return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }

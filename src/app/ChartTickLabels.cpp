@@ -92,6 +92,18 @@ class TSharingPainter final : public QCPAxisPainterPrivate {
   TAxisTitle Title;
   QSize TickLabelsSize;
 
+  // What the library's label parameter hash is made of.
+  struct TLook {
+    double Ratio = 0, Rotation = 0;
+    QCPAxis::LabelSide Side = QCPAxis::lsOutside;
+    bool Substitute = false, Cross = false;
+    QColor Color;
+    QFont Font;
+    bool operator==(const TLook&) const = default;
+  };
+  TLook Look;
+  bool Hashed = false;
+
   using TLabels = QHash<QString, CachedLabel>;
 
   // The shared labels of this axis' side and look. The library's parameter hash holds what a
@@ -113,10 +125,23 @@ class TSharingPainter final : public QCPAxisPainterPrivate {
 
   // The library forgets its labels when the hash moved, at its next size or draw: done here
   // first, then the labels it would draw anew are lent from the shared ones.
+  // The hash is text made of the font's description (a few µs, twice a replot for each axis):
+  // made again only when what it is made of moved.
   void Lend() {
-    if (const QByteArray hash = generateLabelParameterHash(); hash != mLabelParameterHash) {
-      mLabelCache.clear();
-      mLabelParameterHash = hash;
+    const TLook look{mParentPlot->bufferDevicePixelRatio(),
+                     tickLabelRotation,
+                     tickLabelSide,
+                     substituteExponent,
+                     numberMultiplyCross,
+                     tickLabelColor,
+                     tickLabelFont};
+    if (!Hashed || !(look == Look)) {
+      if (const QByteArray hash = generateLabelParameterHash(); hash != mLabelParameterHash) {
+        mLabelCache.clear();
+        mLabelParameterHash = hash;
+      }
+      Look = look;
+      Hashed = true;
     }
     if (!Sharing || !mParentPlot->plottingHints().testFlag(QCP::phCacheLabels)) return;
     TLabels& shared = Shared();

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "app/ChartText.h"
 #include "app/ChartTickLabels.h"
@@ -61,11 +62,50 @@ QCPScatterStyle PointerStyle(const TSeriesStyle& style) {
   return QCPScatterStyle(path, outline, QBrush(ToQColor(style.SeriesColor)), 6);
 }
 
+// A pixmap paint buffer's picture, reached as the library's subclasses reach it.
+struct TPixmapBufferAccess : QCPPaintBufferPixmap {
+  static const QPixmap& Pixmap(const QCPPaintBufferPixmap& buffer) {
+    return buffer.*(&TPixmapBufferAccess::mBuffer);
+  }
+};
+
+// Rows of a paint buffer blended onto the screen in one call. Qt's raster engine hands a blend
+// of 96 rows or more to its thread pool and waits for it; waking the pool's threads cost more
+// than blending a chart's rows (0.2 to 0.4 ms a paint after a long run, measured). Each pixel is
+// blended alone, so the bands give the same pixels.
+constexpr int BandRows = 64;
+
 // The plot with its layout pass callable alone: the axis rect's size is known without drawing.
+// Its paint is the library's, but the buffers are blended in bands of rows.
 class TPlot final : public QCustomPlot {
  public:
   using QCustomPlot::QCustomPlot;
   void LayOut() { updateLayout(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    if (!qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
+      QCustomPlot::paintEvent(event);  // the library's buffers follow the new pixel ratio
+      return;
+    }
+    QCPPainter painter(this);
+    if (!painter.isActive()) return;
+    if (mBackgroundBrush.style() != Qt::NoBrush) painter.fillRect(mViewport, mBackgroundBrush);
+    drawBackground(&painter);
+    for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers)) {
+      const auto* pixmapBuffer = dynamic_cast<const QCPPaintBufferPixmap*>(buffer.data());
+      const QPixmap* pixmap =
+          pixmapBuffer != nullptr ? &TPixmapBufferAccess::Pixmap(*pixmapBuffer) : nullptr;
+      if (pixmap == nullptr || pixmap->devicePixelRatio() != 1) {
+        buffer->draw(&painter);
+        continue;
+      }
+      for (int top = 0; top < pixmap->height(); top += BandRows) {
+        const int rows = std::min(BandRows, pixmap->height() - top);
+        painter.drawPixmap(QPoint(0, top), *pixmap, QRect(0, top, pixmap->width(), rows));
+      }
+    }
+  }
 };
 
 // The range of an axis widened so that `reach` pixels at either end stay free.

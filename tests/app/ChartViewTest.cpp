@@ -4,14 +4,19 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QTest>
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "AppTestSupport.h"
+#include "app/ChartAxisTitle.h"
+#include "app/ChartText.h"
 #include "app/ChartTickLabels.h"
 #include "app/ChartView.h"
+#include "app/Look.h"
 
 namespace necksim::testing {
 
@@ -90,17 +95,90 @@ void TChartViewTest::CopiedTitlesDrawTheSamePixels() {
     QImage narrow = shown.View.Picture();
     drawn.AddPoint(0, 9, -123456.5);  // wider tick labels: the axis title moves left
     shown.View.Sync();
-    return std::make_pair(narrow, shown.View.Picture());
+    QImage wide = shown.View.Picture();
+    // Narrow labels on the left axis and a wide one at the bottom axis' left end, beside the
+    // end of a long title.
+    TProgram other;
+    TChart& bottom = other.Charts[static_cast<std::size_t>(chart)];
+    bottom.AddPoint(0, -1e7, 1);
+    bottom.AddPoint(0, 0, 2);
+    TShownChart below(bottom);
+    below.View.Sync();
+    return std::vector<QImage>{narrow, wide, below.View.Picture()};
   };
+  const std::uint64_t beyond = TAxisTitle::CopiesBeyondBand();
   for (int chart = 0; chart < 4; ++chart) {
-    const auto drawn = picture(chart, false);
-    const std::uint64_t copies = TChartView::TextCopies();
-    const auto copied = picture(chart, true);
+    const QString name = QString("Chart%1").arg(chart + 1);
+    const std::vector<QImage> drawn = picture(chart, false);
+    const std::uint64_t copies = TChartView::TextCopies(), titles = TAxisTitle::Copies();
+    const std::vector<QImage> copied = picture(chart, true);
     TChartView::SetTextCopying(true);
-    QVERIFY2(TChartView::TextCopies() >= copies + 3, qPrintable(QString::number(chart + 1)));
-    QVERIFY2(copied.first == drawn.first, qPrintable(QString("Chart%1").arg(chart + 1)));
-    QVERIFY2(copied.second == drawn.second, qPrintable(QString("Chart%1").arg(chart + 1)));
-    QVERIFY(drawn.first != drawn.second);
+    QVERIFY2(TChartView::TextCopies() >= copies + 3, qPrintable(name));
+    QVERIFY2(TAxisTitle::Copies() >= titles + 3, qPrintable(name));  // at every replot
+    for (std::size_t k = 0; k < drawn.size(); ++k)
+      QVERIFY2(copied[k] == drawn[k], qPrintable(QString("%1, picture %2").arg(name).arg(k + 1)));
+    QVERIFY(drawn[0] != drawn[1] && drawn[1] != drawn[2]);
+  }
+  // Chart1's and Chart2's titles are longer than their axis rectangles are high.
+  QVERIFY(TAxisTitle::CopiesBeyondBand() > beyond);
+}
+
+void TChartViewTest::AxisTitleCopiedOnlyOverTransparentPixels() {
+  // A title longer than the axis rectangle is high reaches below it: copied where the buffer is
+  // transparent under its ink, drawn as the library draws it where a pixel is already set there.
+  TAxisTitle::TPlace place;
+  place.AxisRect = QRect(80, 60, 120, 40);
+  place.Text = QStringLiteral("Номер сечения");
+  place.Font = ChartFont();
+  place.Color = Qt::black;
+  place.Padding = 5;
+  place.TickRoom = 20;
+  const auto draw = [&place](bool copy, bool pixelUnder) {
+    TChartView::SetTextCopying(copy);
+    TAxisTitle title;
+    QImage last;
+    for (int pass = 0; pass < 2; ++pass) {  // the first draw keeps the picture
+      QPixmap buffer(240, 160);
+      buffer.fill(Qt::transparent);
+      QCPPainter painter(&buffer);
+      if (pixelUnder) painter.fillRect(QRect(50, 108, 1, 1), Qt::red);
+      painter.setClipRect(buffer.rect());
+      title.Draw(painter, place);
+      painter.end();
+      last = buffer.toImage();
+    }
+    TChartView::SetTextCopying(true);
+    return last;
+  };
+  for (const bool pixelUnder : {false, true}) {
+    const QImage drawn = draw(false, pixelUnder);
+    const std::uint64_t copies = TAxisTitle::Copies(), beyond = TAxisTitle::CopiesBeyondBand();
+    const QImage copied = draw(true, pixelUnder);
+    QVERIFY(copied == drawn);
+    QCOMPARE(TAxisTitle::Copies() - copies, pixelUnder ? 0u : 2u);
+    QCOMPARE(TAxisTitle::CopiesBeyondBand() - beyond, pixelUnder ? 0u : 2u);
+    // The title's ink does reach the red pixel's rows and columns.
+    QVERIFY(drawn.pixelColor(50, 108) != QColor(Qt::transparent));
+  }
+}
+
+void TChartViewTest::InkHoldsEveryPixelSet() {
+  struct TCase {
+    std::vector<QPoint> Set;
+    QRect Ink;
+  };
+  const std::vector<TCase> cases = {
+      {{}, QRect()},
+      {{QPoint(0, 0)}, QRect(0, 0, 1, 1)},
+      {{QPoint(9, 6)}, QRect(9, 6, 1, 1)},  // the last pixel
+      {{QPoint(7, 1), QPoint(2, 4)}, QRect(QPoint(2, 1), QPoint(7, 4))},
+      {{QPoint(3, 2), QPoint(5, 2), QPoint(4, 5)}, QRect(QPoint(3, 2), QPoint(5, 5))},
+  };
+  for (const TCase& c : cases) {
+    QImage image(10, 7, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    for (const QPoint& p : c.Set) image.setPixel(p, qRgba(0, 0, 0, 1));  // faintest ink
+    QCOMPARE(InkOf(image), c.Ink);
   }
 }
 

@@ -13,6 +13,8 @@ class TChartViewTest : public QObject {
   void RunsReachThePlotWithTheSamePicture();
   void SharedTickLabelsDrawTheSamePixels();
   void CopiedTitlesDrawTheSamePixels();
+  void AxisTitleCopiedOnlyOverTransparentPixels();
+  void InkHoldsEveryPixelSet();
   void SyncRebuildsOnlyChangedSeries();
   void AxesFitThePointsWithRoomForRectangles();
   void MouseScrollsZoomsAndOpensTheMenu();
