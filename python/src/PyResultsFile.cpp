@@ -31,15 +31,21 @@ TPyResultsFile::TPyResultsFile(const TPySweep& sweep, const std::string& path,
       sweep.DesignOf(), sweep.ScriptOf(), {}, sweep.SweepId(),
       {path, FormatOf(path), sweep.Columns(), std::move(call), sweep.ReplicateCount()});
   bool opened = false;
-  std::string refused;
+  std::string refused, busy;
   {
     py::gil_scoped_release release;
     try {
       opened =
           Partial.Open(resume ? TPartialResults::TStart::Resume : TPartialResults::TStart::Fresh);
+    } catch (const TPartialBusy& error) {
+      busy = error.what();
     } catch (const TPartialMismatch& error) {
       refused = error.what();
     }
+  }
+  if (!busy.empty()) {
+    PyErr_SetString(PyExc_BlockingIOError, busy.c_str());
+    throw py::error_already_set();
   }
   if (!refused.empty()) throw py::value_error("cannot resume: " + refused);
   if (!opened) Raise();

@@ -177,3 +177,27 @@ def test_either_face_resumes_the_others_partial_table(necksim_executable, tmp_pa
                             progress=False)
     assert summary.resumed >= 2
     assert by_batch.read_bytes() == expected
+
+
+def test_a_table_that_another_study_writes_is_refused(necksim_executable, tmp_path):
+    # The batch interface writes the table; Python's study on the same file is refused at once,
+    # fresh or resumed, and the batch run's table is the whole one.
+    expected = uninterrupted(tmp_path, CROSS_ARGUMENTS, ".csv")
+    table = tmp_path / "shared.csv"
+    partial = tmp_path / "shared.csv.partial"
+    batch = subprocess.Popen([necksim_executable, *CROSS_OPTIONS, "--results", str(table)],
+                             stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.monotonic() + 120
+        while (not partial.exists() or partial.read_bytes().count(b"\r\n") < 2) \
+                and time.monotonic() < deadline and batch.poll() is None:
+            time.sleep(0.005)
+        for resume in (False, True):
+            with pytest.raises(BlockingIOError,
+                               match=f"is being written by another study \\(process {batch.pid}\\)"):
+                necksim.sweep(**CROSS_ARGUMENTS, base=BASE, results=table, resume=resume,
+                              progress=False)
+    finally:
+        batch.wait(timeout=300)
+    assert batch.returncode == 1  # the points of SectionCount 1 fail
+    assert table.read_bytes() == expected

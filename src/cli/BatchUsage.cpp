@@ -62,7 +62,8 @@ starts with its defaults, the options are applied in the order given, then the o
                         by FILE-metadata.json beside it; without --sweep, the single run's table.
                         As the rows come they go to FILE.partial (the table so far, synced every
                         5 s) with FILE.partial.json (the study it belongs to); FILE is put in
-                        place when the study is complete, and the two then go
+                        place when the study is complete, and the two then go. One study at a
+                        time writes FILE (FILE.partial.lock): a second is refused, exit 2
                           necksim --press heterogeneity --press curve --press execute --results one.csv
                           necksim --mode rate --set RepeatCount=2 --sweep 'Heterogeneity=0:60:4' --press profile --press curve --press execute --results table.jsonl
   --jobs N              run N points at a time (default: the processors this process may use)

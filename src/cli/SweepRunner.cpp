@@ -187,7 +187,7 @@ int RunSweep(const TSweepPlan& plan, std::ostream& err) {
         throw std::invalid_argument(CannotWrite(*plan.PointDirectory, error));
   } catch (const std::invalid_argument& error) {
     err << "necksim: " << EscapeControls(error.what());
-    if (dynamic_cast<const TPartialMismatch*>(&error))
+    if (dynamic_cast<const TPartialMismatch*>(&error) && !dynamic_cast<const TPartialBusy*>(&error))
       err << " (without --resume the study starts afresh and replaces it)";
     err << '\n';
     return ExitUsageError;

@@ -2,9 +2,11 @@
 #include "study/PartialResults.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +54,10 @@ std::string TPartialResults::IdentityPath(const std::string& table) {
   return table + ".partial.json";
 }
 
+std::string TPartialResults::LockPath(const std::string& table) {
+  return table + ".partial.lock";
+}
+
 bool TPartialResults::KeepsPartial(const std::string& table) {
   std::error_code error;
   const auto status = fs::status(table, error);
@@ -62,6 +68,7 @@ TPartialResults::TPartialResults(std::string table, TStudyIdentity identity)
     : Table(std::move(table)),
       Partial(PartialPath(Table)),
       IdentityFile(IdentityPath(Table)),
+      LockFile(LockPath(Table)),
       Identity(std::move(identity)),
       File(Table) {}
 
@@ -69,6 +76,57 @@ TPartialResults::~TPartialResults() {
   Writer.reset();
   Out.reset();
   if (Fd >= 0) ::close(Fd);
+  Unlock();
+}
+
+void TPartialResults::Lock() {
+  if (LockFd >= 0) return;  // held already (a second Prepare)
+  // A holder removes the lock file when it ends: a file opened just before that is not the one
+  // at the name any more, and is given up for the new one.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    bool created = true;
+    int fd = ::open(LockFile.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == EEXIST) {
+      created = false;
+      fd = ::open(LockFile.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+      if (fd < 0 && errno == ENOENT) continue;
+    }
+    // No lock file can be made (a directory that cannot be written): the partial table cannot
+    // be made either, and Open says so.
+    if (fd < 0) return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      std::array<char, 32> text{};
+      const ssize_t count = ::pread(fd, text.data(), text.size() - 1, 0);
+      ::close(fd);
+      if (error != EWOULDBLOCK) return;  // a file system without locks: unguarded, as before
+      std::string holder;                // the digits of the process id it holds, if any yet
+      for (ssize_t k = 0; k < count && text[static_cast<std::size_t>(k)] >= '0' &&
+                          text[static_cast<std::size_t>(k)] <= '9';
+           ++k)
+        holder += text[static_cast<std::size_t>(k)];
+      throw TPartialBusy("'" + Table + "' is being written by another study" +
+                         (holder.empty() ? std::string() : " (process " + holder + ")") +
+                         ": wait for it to end, or write to another file");
+    }
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && ::stat(LockFile.c_str(), &named) == 0 &&
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      LockFd = fd;
+      LockCreated = created;
+      return;
+    }
+    ::close(fd);
+  }
+}
+
+void TPartialResults::Unlock() {
+  if (LockFd < 0) return;
+  // Removed while still locked, so that no other study locks this file after it is gone.
+  if (Started || LockCreated) ::unlink(LockFile.c_str());
+  ::close(LockFd);
+  LockFd = -1;
 }
 
 bool TPartialResults::Fail(const std::string& path, int error) {
@@ -90,7 +148,18 @@ void TPartialResults::Prepare(TStart start) {
   if (Direct && start == TStart::Resume)
     throw TPartialMismatch("'" + Table +
                            "' is not a regular file: a study written to it cannot be resumed");
-  if (Direct || start == TStart::Fresh) return;
+  if (Direct) return;
+  Lock();
+  if (start == TStart::Fresh) return;
+  try {
+    CheckPartial();
+  } catch (...) {
+    Unlock();  // refused: the lock as it was found
+    throw;
+  }
+}
+
+void TPartialResults::CheckPartial() {
   const bool partial = Exists(Partial), identity = Exists(IdentityFile);
   How = partial ? TOpened::Resumed : TOpened::NothingToResume;
   if (!partial) return;
@@ -120,6 +189,14 @@ void TPartialResults::Prepare(TStart start) {
 bool TPartialResults::Open() {
   if (!Prepared) Prepare(TStart::Fresh);
   if (!Direct) {
+    Started = true;
+    if (LockFd >= 0) {
+      // Who holds it, for the message of a study refused meanwhile.
+      const std::string holder = std::to_string(::getpid()) + "\n";
+      if (::ftruncate(LockFd, 0) != 0 ||
+          ::pwrite(LockFd, holder.data(), holder.size(), 0) != static_cast<ssize_t>(holder.size()))
+        return Fail(LockFile, errno);
+    }
     // FILE's temporary is made only at the end, so that a killed study leaves none behind.
     if (const int error = CheckOutputFile(Table); error != 0) return Fail(Table, error);
     return Scan ? TakeUp(*Scan) : StartFresh();
@@ -226,7 +303,10 @@ bool TPartialResults::Finish() {
     MakeResultsWriter(Identity.Format, Identity.Columns, File.Stream())
         ->Incomplete(DoneRuns, Total());
   if (!File.Commit()) return Fail(Table, File.Error());
-  if (!complete) return true;
+  if (!complete) {
+    Unlock();
+    return true;
+  }
   std::string target;
   if (due && ResolveDestination(Table, target) == 0) {
     if (const int error = SyncPath(target, false); error != 0) return Fail(target, error);
@@ -239,6 +319,7 @@ bool TPartialResults::Finish() {
   Fd = -1;
   Remove(Partial);
   Remove(IdentityFile);
+  Unlock();
   return true;
 }
 

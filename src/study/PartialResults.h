@@ -24,6 +24,13 @@
 //
 // A FILE that is not a regular file (a device, a pipe) gets no partial table: its rows are
 // written to it directly as they come, and it cannot be resumed.
+//
+// One study at a time writes a FILE: FILE.partial.lock is locked (flock) from Prepare to Finish
+// or the end of the object, and a second study on the same FILE (a job requeued while the first
+// still runs, the same command twice) is refused with TPartialBusy before it reads or changes
+// anything. The lock file holds the holder's process id once it writes; the kernel lets go of
+// the lock of a killed process, and the next study on FILE takes the file over. It is removed
+// when the study that holds it ends, unless it was there before and the study was refused.
 
 #include <chrono>
 #include <cstdint>
@@ -50,11 +57,17 @@ struct TPartialMismatch : std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// Another study is writing the same FILE (it holds FILE.partial.lock). Nothing was changed.
+struct TPartialBusy : TPartialMismatch {
+  using TPartialMismatch::TPartialMismatch;
+};
+
 class TPartialResults {
  public:
   // FILE.partial and FILE.partial.json for the table FILE.
   static std::string PartialPath(const std::string& table);
   static std::string IdentityPath(const std::string& table);
+  static std::string LockPath(const std::string& table);  // FILE.partial.lock
   // Whether `table` gets a partial table: a regular file, or none yet.
   static bool KeepsPartial(const std::string& table);
 
@@ -68,11 +81,13 @@ class TPartialResults {
     Resume,  // from the run after the kept ones; from the first run when there is none
   };
   // Checks that FILE can be written and starts the partial table (a device: opens it). Resume
-  // throws TPartialMismatch (before anything is changed) for another study's partial table. False
-  // on a file error: Error() and ProblemPath().
+  // throws TPartialMismatch (before anything is changed) for another study's partial table; both
+  // starts throw TPartialBusy while another study writes FILE. False on a file error: Error()
+  // and ProblemPath().
   bool Open(TStart start);
-  // Open in two steps, for a face that makes other outputs in between: Prepare reads and checks
-  // (it throws TPartialMismatch as Open does, creates and changes nothing), Open() then starts.
+  // Open in two steps, for a face that makes other outputs in between: Prepare locks, reads and
+  // checks (it throws TPartialMismatch as Open does, and changes nothing but the lock file, which
+  // goes again if the study goes no further), Open() then starts.
   void Prepare(TStart start);
   bool Open();
 
@@ -101,12 +116,18 @@ class TPartialResults {
 
  private:
   bool Fail(const std::string& path, int error);
+  void Lock();
+  void Unlock();
+  void CheckPartial();  // Prepare's reading of the partial table to resume
   bool StartFresh();
   bool TakeUp(const TPartialScan& scan);
   bool SyncDue() const;
   bool Sync();
   bool CopyPartial(std::ostream& out);
-  std::string Table, Partial, IdentityFile;
+  std::string Table, Partial, IdentityFile, LockFile;
+  int LockFd = -1;           // FILE.partial.lock, locked
+  bool LockCreated = false;  // the lock file was made by this object
+  bool Started = false;      // Open() began writing: the lock file is this study's to remove
   TStudyIdentity Identity;
   TAtomicFile File;
   bool Direct = false;  // FILE is written as the rows come, without a partial table

@@ -3,7 +3,8 @@
 # A study stopped by SIGKILL, SIGTERM or SIGINT keeps its rows in FILE.partial, FILE itself its
 # previous contents (SIGINT: the finished rows and the "incomplete" line, as ever); --resume goes
 # on from the partial table and gives the table and sidecar of an uninterrupted run, byte for byte
-# but for the sidecar's time and command line. Another study's partial table is refused untouched.
+# but for the sidecar's time and command line. Another study's partial table is refused untouched,
+# and so is a second study on a table that one is writing.
 set -euo pipefail
 necksim=$(realpath "$1")
 work=$(mktemp -d)
@@ -106,6 +107,24 @@ for case in "--sweep Heterogeneity=10:86:39|its design differs" \
     fail "$options: $(cat refused.err)"
   [ "$before" = "$(listing)" ] || fail "$options: something changed"
 done
+
+# One study at a time writes a table: the same command again (or with --resume) while the first
+# runs is refused, exit 2, naming the process that writes it; the first goes on undisturbed.
+"$necksim" "${study[@]}" --results busy.csv 2>busy.err1 &
+pid=$!
+pids+=("$pid")
+wait_rows busy.csv 2 "$pid"
+for again in "" --resume; do
+  status=0
+  # shellcheck disable=SC2086
+  "$necksim" "${study[@]}" --results busy.csv $again 2>busy.err2 || status=$?
+  [ "$status" -eq 2 ] || fail "busy $again: exit status $status, not 2"
+  grep -qxF "necksim: 'busy.csv' is being written by another study (process $pid): wait for it to end, or write to another file" \
+    busy.err2 || fail "busy $again: $(cat busy.err2)"
+done
+wait "$pid" || fail "the first study failed: $(cat busy.err1)"
+cmp busy.csv whole.csv || fail "the first study's table is not the whole run's"
+[ -z "$(ls -A | grep '^busy\.csv\.partial')" ] || fail "partial files left: $(ls -A)"
 
 # --resume without a partial table starts from the first point, with a notice.
 "$necksim" "${study[@]}" --results fresh.csv --resume 2>fresh.err

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -301,6 +302,54 @@ TEST(PartialResults, TheTableFollowsItsSymlinkAndKeepsItsPermissions) {
   ASSERT_EQ(::stat((dir / "data/target.csv").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640U);
   EXPECT_EQ(dir.Listing(), "data data/target.csv t.csv ");
+}
+
+TEST(PartialResults, OneStudyAtATimeWritesATable) {
+  TIoTestDir dir;
+  const TStudyIdentity study = Study(TResultsFormat::Csv);
+  const std::string table = dir / "t.csv";
+  TPartialResults first(table, study);
+  ASSERT_TRUE(first.Open(TPartialResults::TStart::Fresh));
+  AppendRuns(first, study, 2);
+  EXPECT_EQ(ReadFile(table + ".partial.lock"), std::to_string(::getpid()) + "\n");
+  const std::string listing = dir.Listing(), partial = ReadFile(table + ".partial");
+  // The same command twice, or a job requeued while the first still runs: refused, either way.
+  for (const auto start : {TPartialResults::TStart::Fresh, TPartialResults::TStart::Resume}) {
+    TPartialResults second(table, study);
+    try {
+      second.Open(start);
+      ADD_FAILURE() << "a second study wrote the table";
+    } catch (const TPartialBusy& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "'" + table + "' is being written by another study (process " +
+                    std::to_string(::getpid()) + "): wait for it to end, or write to another file");
+    }
+  }
+  EXPECT_EQ(dir.Listing(), listing);
+  EXPECT_EQ(ReadFile(table + ".partial"), partial);
+  AppendRuns(first, study, study.Runs());
+  ASSERT_TRUE(first.Finish());
+  EXPECT_EQ(ReadFile(table), WholeTable(study));
+  EXPECT_EQ(dir.Listing(), "t.csv ");  // the lock file went with the partial files
+}
+
+TEST(PartialResults, AKilledStudysLockFileIsTakenOver) {
+  // A killed study leaves its lock file, unlocked: the next study on the table takes it and
+  // removes it when it ends; one refused for another reason leaves it as it was.
+  TIoTestDir dir;
+  const TStudyIdentity study = Study(TResultsFormat::Csv);
+  const std::string table = dir / "t.csv";
+  StopAfter(table, study, 3);
+  WriteFile(table + ".partial.lock", "4242\n");
+  const std::string listing = dir.Listing();
+  TStudyIdentity other = study;
+  other.ScriptHash = "t";
+  TPartialResults refused(table, other);
+  EXPECT_THROW(refused.Open(TPartialResults::TStart::Resume), TPartialMismatch);
+  EXPECT_EQ(dir.Listing(), listing);
+  EXPECT_EQ(ReadFile(table + ".partial.lock"), "4242\n");
+  ResumeToTheEnd(table, study, 2);
+  EXPECT_EQ(dir.Listing(), "t.csv ");
 }
 
 TEST(PartialResults, ADeviceIsWrittenDirectlyAndCannotBeResumed) {
