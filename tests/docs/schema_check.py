@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Validates the state and run files of a table of short runs (every mode, errors, repeats)
-# against the JSON schemas, and checks that the guides' field reference names every field of
+# Validates the state and run files of a table of short runs (every mode, errors, repeats) and the
+# partial tables' identities of killed studies against the JSON schemas, and checks that the guides' field reference names every field of
 # the state and of the repeat record the schema describes.
 # Usage: schema_check.py NECKSIM_BINARY SCHEMA_DIR GUIDE...
 import json
@@ -9,6 +9,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 import jsonschema
 
@@ -64,6 +65,55 @@ for broken in ({"format": "necksim-state/1"}, {"created": "yesterday"}):
 if run_schema.is_valid({"format": "necksim-run/1", "parameters": {"LoadingRate": 1.1}}):
     print("FAILED: the run schema accepts a number as a parameter text")
     failures += 1
+
+# The partial table's identity (FILE.partial.json) of studies killed once their first row is in:
+# a grid in CSV, replicates and a shard in JSON Lines.
+partial_schema = load("necksim-partial-1.schema.json")
+# A few tenths of a second a point.
+SLOW = ["--set", "3,7=150000", "--set", "1,7=100", "--set", "2,7=1e9", "--jobs", "1"] + PRESSES
+STUDIES = {
+    "grid": (["--sweep", "Heterogeneity=10:86:20"], "grid.csv"),
+    "replicates and a shard": (["--design", "lhs:8", "--vary", "Heterogeneity=uniform(10,80)",
+                                "--replicates", "2", "--shard", "1/2"], "lhs.jsonl"),
+}
+with tempfile.TemporaryDirectory() as work:
+    for name, (arguments, table) in STUDIES.items():
+        path = os.path.join(work, table)
+        study = subprocess.Popen([binary] + SLOW + arguments + ["--results", path],
+                                 stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + 120
+            while time.monotonic() < deadline and study.poll() is None:
+                if os.path.exists(path + ".partial") and os.path.getsize(path + ".partial") > 0:
+                    with open(path + ".partial", "rb") as f:
+                        if f.read().count(b"\n") >= 2:
+                            break
+                time.sleep(0.01)
+            study.kill()
+        finally:
+            study.wait()
+        try:
+            with open(path + ".partial.json", encoding="utf-8") as f:
+                document = json.load(f)
+        except OSError as error:
+            print(f"FAILED {name}: no partial identity: {error}")
+            failures += 1
+            continue
+        errors = sorted(partial_schema.iter_errors(document), key=lambda e: list(e.path))
+        for error in errors[:5]:
+            print(f"FAILED {name}, {table}.partial.json: {list(error.path)}: {error.message[:200]}")
+        failures += bool(errors)
+        if document.get("table") != table:
+            print(f"FAILED {name}: the identity names {document.get('table')!r}, not {table!r}")
+            failures += 1
+        print(f"ok partial identity, {name}")
+        if name == "grid":
+            for key in ("shard", "columns"):
+                broken = dict(document)
+                broken.pop(key)
+                if partial_schema.is_valid(broken):
+                    print(f"FAILED: the partial schema accepts an identity without {key}")
+                    failures += 1
 
 # The guides' field reference: every field the schema describes, in backticks.
 state = state_schema.schema["properties"]
