@@ -31,7 +31,10 @@ bool RunTool(const QString& program, const QStringList& arguments) {
 // The command line that asks the window manager to close, or destroys, the window `id`.
 QStringList ToolCommand(const QString& how, const QString& id) {
   if (how == QLatin1String("wmctrl -c")) return {"wmctrl", "-i", "-c", id};
-  if (how == QLatin1String("Alt+F4")) return {"xdotool", "key", "--clearmodifiers", "alt+F4"};
+  // The window manager closes the window that has the focus: the form is given it first (a
+  // loaded machine may not have finished focusing it by the time the key comes).
+  if (how == QLatin1String("Alt+F4"))
+    return {"xdotool", "windowactivate", "--sync", id, "key", "--clearmodifiers", "alt+F4"};
   return {"xdotool", "windowclose", id};
 }
 

@@ -27,36 +27,60 @@ cleanup() {
 trap cleanup EXIT
 work=$(mktemp -d)
 
-# Xvfb picks a free display number itself (-displayfd): it takes the first number whose lock,
-# socket file and abstract socket it can all claim, and writes the number, with a newline, only
-# once it accepts connections. A number chosen here from the files in /tmp could be taken by
-# another X server between the check and the start, or held through its abstract socket alone.
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-pids+=("$xvfb")
-number=
-for _ in $(seq 300); do
-  if [ "$(wc -l <"$work/display")" -ge 1 ]; then
-    number=$(head -n 1 "$work/display" | tr -dc 0-9)
-    break
-  fi
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
-done
-[ -n "$number" ] || skip "no X server could start (Xvfb: $(tail -n 1 "$work/xvfb.log" 2>/dev/null))"
-display=:$number
-export DISPLAY=$display
+# Starts Xvfb and openbox on it; true once a client reaches the server and the window manager
+# manages. Xvfb picks a free display number itself (-displayfd): it takes the first number whose
+# lock, socket file and abstract socket it can all claim, and writes the number, with a newline,
+# once it listens. A number chosen here from the files in /tmp could be taken by another X server
+# between the check and the start, or held through its abstract socket alone. Even so, with many
+# X servers starting and stopping on the machine a new server was seen announced and yet not
+# reachable (openbox: "Failed to open the display"), so a client's connection is the test.
+start_x() {
+  : >"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  pids+=("$xvfb")
+  local number=
+  for _ in $(seq 300); do
+    if [ "$(wc -l <"$work/display")" -ge 1 ]; then
+      number=$(head -n 1 "$work/display" | tr -dc 0-9)
+      break
+    fi
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -n "$number" ] || return 2
+  export DISPLAY=:$number
+  xdotool getdisplaygeometry >/dev/null 2>&1 || return 1
+  # openbox with its default key bindings (Alt+F4 closes); wmctrl -m answers once it manages.
+  HOME=$work openbox >"$work/openbox.log" 2>&1 &
+  openbox=$!
+  pids+=("$openbox")
+  for _ in $(seq 100); do
+    wmctrl -m >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+stop_x() {
+  kill "$openbox" "$xvfb" 2>/dev/null
+  wait "$openbox" "$xvfb" 2>/dev/null
+  pids=()
+}
 
-# openbox with its default key bindings (Alt+F4 closes); wmctrl -m answers once it manages.
-HOME=$work openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.1
+xvfb= openbox=
+started=1
+for attempt in 1 2 3; do
+  started=0
+  start_x || started=$?
+  [ "$started" -eq 0 ] && break
+  echo "attempt $attempt: the X server or openbox did not start on ${DISPLAY:-no display}:" >&2
+  cat "$work/openbox.log" "$work/xvfb.log" 2>/dev/null >&2
+  stop_x
+  [ "$started" -eq 2 ] && break  # no server at all: not something a retry mends
 done
-if ! wmctrl -m >/dev/null 2>&1; then
-  echo "openbox did not start on $DISPLAY; its output, then the X server's:" >&2
-  cat "$work/openbox.log" "$work/xvfb.log" >&2
+[ "$started" -ne 2 ] || skip "no X server could start (Xvfb: $(tail -n 1 "$work/xvfb.log" 2>/dev/null))"
+if [ "$started" -ne 0 ]; then
+  echo "no X server with openbox could be started in three attempts" >&2
   exit 1
 fi
 
