@@ -22,7 +22,8 @@ QRect Measured(auto& measure, const QFont& font, const QString& text, int dpiX, 
     measure = {font, text, dpiX, dpiY, measureOf(), true};
   return measure.Bounds;
 }
-std::uint64_t CopyCount = 0, BeyondCount = 0;
+
+std::uint64_t CopyCount = 0, BeyondCount = 0;  // see TAxisTitle::Copies
 
 // Whether every pixel of `pixmap` in `area` (inside it) is fully transparent. A copy of the area
 // only: the pixmap may be a paint buffer with its painter active.

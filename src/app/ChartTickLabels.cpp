@@ -124,9 +124,9 @@ class TSharingPainter final : public QCPAxisPainterPrivate {
   }
 
   // The library forgets its labels when the hash moved, at its next size or draw: done here
-  // first, then the labels it would draw anew are lent from the shared ones.
-  // The hash is text made of the font's description (a few µs, twice a replot for each axis):
-  // made again only when what it is made of moved.
+  // first, then the labels it would draw anew are lent from the shared ones. The hash is text
+  // made of the font's description (a few µs, twice a replot for each axis): it is made again
+  // only when what it is made of moved.
   void Lend() {
     const TLook look{mParentPlot->bufferDevicePixelRatio(),
                      tickLabelRotation,
