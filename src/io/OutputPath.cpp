@@ -44,6 +44,12 @@ int CheckNameLengths(const fs::path& path) {
 }
 }  // namespace
 
+bool IsFileOrAbsent(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::status(path, error);
+  return !fs::exists(status) || fs::is_regular_file(status);
+}
+
 int CheckOutputFile(const std::string& path) {
   if (path.empty()) return ENOENT;
   std::string target;

@@ -15,6 +15,10 @@ namespace necksim {
 // destination is not a directory and may be written. 0 or the errno that says why not.
 int CheckOutputFile(const std::string& path);
 
+// Whether `path` is a regular file or nothing yet, as opposed to a device, a pipe or a directory:
+// the outputs that are written through a temporary and get files beside them.
+bool IsFileOrAbsent(const std::string& path);
+
 // A directory output that will hold `names`: the directory exists, or its nearest existing
 // ancestor is a directory that takes new files; each file of `names` passes CheckOutputFile.
 // Creates nothing. 0 or the errno that says why not, with `failed` set to the path it is about

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <filesystem>
@@ -59,9 +60,7 @@ std::string TPartialResults::LockPath(const std::string& table) {
 }
 
 bool TPartialResults::KeepsPartial(const std::string& table) {
-  std::error_code error;
-  const auto status = fs::status(table, error);
-  return !fs::exists(status) || fs::is_regular_file(status);
+  return IsFileOrAbsent(table);
 }
 
 TPartialResults::TPartialResults(std::string table, TStudyIdentity identity)
@@ -100,11 +99,9 @@ void TPartialResults::Lock() {
       const ssize_t count = ::pread(fd, text.data(), text.size() - 1, 0);
       ::close(fd);
       if (error != EWOULDBLOCK) return;  // a file system without locks: unguarded, as before
-      std::string holder;                // the digits of the process id it holds, if any yet
-      for (ssize_t k = 0; k < count && text[static_cast<std::size_t>(k)] >= '0' &&
-                          text[static_cast<std::size_t>(k)] <= '9';
-           ++k)
-        holder += text[static_cast<std::size_t>(k)];
+      // The process id it holds, if its holder has written it yet.
+      std::string holder(text.data(), static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+      holder.resize(std::min(holder.size(), holder.find_first_not_of("0123456789")));
       throw TPartialBusy("'" + Table + "' is being written by another study" +
                          (holder.empty() ? std::string() : " (process " + holder + ")") +
                          ": wait for it to end, or write to another file");
@@ -114,7 +111,7 @@ void TPartialResults::Lock() {
     if (::fstat(fd, &held) == 0 && ::stat(LockFile.c_str(), &named) == 0 &&
         held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
       LockFd = fd;
-      LockCreated = created;
+      OwnsLockFile = created;
       return;
     }
     ::close(fd);
@@ -124,7 +121,7 @@ void TPartialResults::Lock() {
 void TPartialResults::Unlock() {
   if (LockFd < 0) return;
   // Removed while still locked, so that no other study locks this file after it is gone.
-  if (Started || LockCreated) ::unlink(LockFile.c_str());
+  if (OwnsLockFile) ::unlink(LockFile.c_str());
   ::close(LockFd);
   LockFd = -1;
 }
@@ -134,6 +131,9 @@ bool TPartialResults::Fail(const std::string& path, int error) {
     ErrorNumber = error != 0 ? error : EIO;
     Problem = path;
   }
+  // The study writes nothing more: FILE is free for a resume at once, even while this object
+  // lives on (a Python traceback that keeps it).
+  Unlock();
   return false;
 }
 
@@ -189,7 +189,7 @@ void TPartialResults::CheckPartial() {
 bool TPartialResults::Open() {
   if (!Prepared) Prepare(TStart::Fresh);
   if (!Direct) {
-    Started = true;
+    OwnsLockFile = true;  // the study starts: its lock file goes when it ends
     if (LockFd >= 0) {
       // Who holds it, for the message of a study refused meanwhile.
       const std::string holder = std::to_string(::getpid()) + "\n";
@@ -307,8 +307,10 @@ bool TPartialResults::Finish() {
     Unlock();
     return true;
   }
+  // The table is durable before the rows' only synced copy goes (a study that never synced has
+  // none: its rows were only ever as durable as the last interval's).
   std::string target;
-  if (due && ResolveDestination(Table, target) == 0) {
+  if ((due || Synced) && ResolveDestination(Table, target) == 0) {
     if (const int error = SyncPath(target, false); error != 0) return Fail(target, error);
     if (const int error = SyncPath(DirectoryOf(target), true); error != 0)
       return Fail(DirectoryOf(target), error);

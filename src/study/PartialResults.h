@@ -11,7 +11,8 @@
 //   row.
 // Syncs: once PartialSyncInterval has passed since the last sync (or the start), the next append
 // or Finish fdatasyncs the partial table (the first time with its identity and their directory),
-// or at the Finish of a complete study the published FILE and its directory instead. A lost
+// or at the Finish of a complete study the published FILE and its directory instead (then also
+// when the partial table was ever synced: the table is durable before that copy goes). A lost
 // machine loses at most the rows of the last interval; a study shorter than that syncs nothing.
 // FILE is put in place through the atomic writer (io/AtomicFile.h: symlinks followed, permission
 // bits kept) from the partial table: when the study is complete, after which both files go, or
@@ -125,9 +126,10 @@ class TPartialResults {
   bool Sync();
   bool CopyPartial(std::ostream& out);
   std::string Table, Partial, IdentityFile, LockFile;
-  int LockFd = -1;           // FILE.partial.lock, locked
-  bool LockCreated = false;  // the lock file was made by this object
-  bool Started = false;      // Open() began writing: the lock file is this study's to remove
+  int LockFd = -1;  // FILE.partial.lock, locked
+  // The lock file is this object's to remove when it lets go: it made the file, or its study
+  // started writing (a lock file a killed study left is taken over).
+  bool OwnsLockFile = false;
   TStudyIdentity Identity;
   TAtomicFile File;
   bool Direct = false;  // FILE is written as the rows come, without a partial table

@@ -94,9 +94,7 @@ TResultsMetadata StudyMetadata(const TDesign& design, const TPointScript& script
 }
 
 bool HasMetadataSidecar(const std::string& path) {
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+  return IsFileOrAbsent(path);
 }
 
 std::string WriteStudyMetadata(const std::string& table, const TResultsMetadata& metadata) {

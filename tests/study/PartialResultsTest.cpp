@@ -5,9 +5,11 @@
 #include "study/PartialResults.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -331,6 +333,29 @@ TEST(PartialResults, OneStudyAtATimeWritesATable) {
   ASSERT_TRUE(first.Finish());
   EXPECT_EQ(ReadFile(table), WholeTable(study));
   EXPECT_EQ(dir.Listing(), "t.csv ");  // the lock file went with the partial files
+}
+
+TEST(PartialResults, AStudyWhoseWriteFailedLetsGoOfTheTable) {
+  TIoTestDir dir;
+  const TStudyIdentity study = Study(TResultsFormat::Csv);
+  const std::string table = dir / "t.csv";
+  TPartialResults first(table, study);
+  ASSERT_TRUE(first.Open(TPartialResults::TStart::Fresh));
+  AppendRuns(first, study, 2);
+  // Files of this process may grow no further (EFBIG instead of SIGXFSZ): the next append fails.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limit = before;
+  limit.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(table + ".partial"));
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  const bool appended = first.Append(RunRows(study, first.Done()));
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, handler);
+  ASSERT_FALSE(appended);
+  EXPECT_EQ(first.Error(), EFBIG);
+  // While the failed study's object lives on, a resume takes the table over.
+  ResumeToTheEnd(table, study, 1);
 }
 
 TEST(PartialResults, AKilledStudysLockFileIsTakenOver) {
