@@ -18,15 +18,13 @@ namespace necksim {
 namespace {
 // The highest specimen of the rows, none for tables without replicates.
 std::optional<std::int64_t> Replicates(const TResultsTable& results) {
-  for (std::size_t i = 0; i < results.Columns.size(); ++i) {
-    if (results.Columns[i].Name != "specimen") continue;
-    std::int64_t highest = 0;
-    for (const TResultRow& row : results.Rows)
-      if (const auto* specimen = std::get_if<std::int64_t>(&row[i]))
-        highest = std::max(highest, *specimen);
-    return highest;
-  }
-  return std::nullopt;
+  const std::optional<std::size_t> column = ColumnIndex(results.Columns, "specimen");
+  if (!column) return std::nullopt;
+  std::int64_t highest = 0;
+  for (const TResultRow& row : results.Rows)
+    if (const auto* specimen = std::get_if<std::int64_t>(&row[*column]))
+      highest = std::max(highest, *specimen);
+  return highest;
 }
 }  // namespace
 

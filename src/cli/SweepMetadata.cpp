@@ -89,11 +89,7 @@ std::string WriteStatisticsMetadata(const std::string& output,
     std::ifstream in(ResultsMetadataPath(input), std::ios::binary);
     if (in && (study = ReadStudyDescription(in))) break;
   }
-  const auto column = [&](std::string_view name) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < statistics.Columns.size(); ++i)
-      if (statistics.Columns[i].Name == name) return i;
-    return std::nullopt;
-  };
+  const auto column = [&](std::string_view name) { return ColumnIndex(statistics.Columns, name); };
   TResultsMetadata metadata;
   if (study) {
     metadata = std::move(*study);
@@ -133,10 +129,7 @@ std::string WriteStatisticsMetadata(const std::string& output,
     metadata.ShardCount = 1;
   }
 
-  const std::string path = ResultsMetadataPath(output);
-  const int error =
-      WriteOutputFile(path, [&](std::ostream& stream) { WriteResultsMetadata(metadata, stream); });
-  return error == 0 ? std::string() : CannotWrite(path, error);
+  return WriteStudyMetadata(output, metadata);
 }
 
 }  // namespace necksim

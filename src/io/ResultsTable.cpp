@@ -72,6 +72,13 @@ TResultValue Text(const std::optional<std::string>& text) {
 }
 }  // namespace
 
+std::optional<std::size_t> ColumnIndex(const std::vector<TResultColumn>& columns,
+                                       std::string_view name) {
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    if (columns[i].Name == name) return i;
+  return std::nullopt;
+}
+
 std::vector<TResultColumn> ResultColumns(const std::vector<std::string>& sweptNames, TMode mode) {
   std::vector<TResultColumn> columns;
   columns.push_back({"point", TResultType::Integer, ""});

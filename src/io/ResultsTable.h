@@ -57,6 +57,10 @@ struct TSweepIdentity {
 // adds columns, after the last. `sweptNames` must not repeat a fixed column's name.
 std::vector<TResultColumn> ResultColumns(const std::vector<std::string>& sweptNames, TMode mode);
 
+// The place of the column named `name` among `columns`, none when there is no such column.
+std::optional<std::size_t> ColumnIndex(const std::vector<TResultColumn>& columns,
+                                       std::string_view name);
+
 // The rows of grid point `point` after its script ran in `program`: one per repeat record of the
 // last Execute press, or one with the run fields empty when no Execute press left a run record
 // (or its run has no repeat). `Error` holds the program's first press error on every row; the

@@ -118,23 +118,16 @@ std::optional<TResultRow> JsonRow(const std::string& raw,
   return row;
 }
 
-std::optional<std::size_t> ColumnAt(const std::vector<TResultColumn>& columns,
-                                    const std::string& name) {
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    if (columns[i].Name == name) return i;
-  return std::nullopt;
-}
-
 // Which run of the study a row belongs to, by its point and specimen: `next` (a new run), the
 // run before it, or none (the row does not belong here).
 class TRunOrder {
  public:
   explicit TRunOrder(const TStudyIdentity& identity)
       : Identity(identity),
-        PointAt(ColumnAt(identity.Columns, "point")),
-        SpecimenAt(ColumnAt(identity.Columns, "specimen")),
-        IdAt(ColumnAt(identity.Columns, "SweepId")),
-        ErrorAt(ColumnAt(identity.Columns, "Error")) {}
+        PointAt(ColumnIndex(identity.Columns, "point")),
+        SpecimenAt(ColumnIndex(identity.Columns, "specimen")),
+        IdAt(ColumnIndex(identity.Columns, "SweepId")),
+        ErrorAt(ColumnIndex(identity.Columns, "Error")) {}
 
   bool IsRow(const TResultRow& row, std::int64_t run) const {
     if (run < 0 || run >= Identity.Runs() || !PointAt) return false;

@@ -31,12 +31,6 @@ bool Among(const std::string_view (&names)[N], std::string_view name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
-std::optional<std::size_t> Find(const std::vector<TResultColumn>& columns, std::string_view name) {
-  for (std::size_t i = 0; i < columns.size(); ++i)
-    if (columns[i].Name == name) return i;
-  return std::nullopt;
-}
-
 std::int64_t IntegerOf(const TResultValue& value, std::string_view column) {
   if (const auto* integer = std::get_if<std::int64_t>(&value)) return *integer;
   throw std::invalid_argument("--statistics: a row without a whole " + std::string(column));
@@ -121,10 +115,12 @@ void AddSummary(TResultRow& row, std::vector<double> values, const TIntervalOpti
 
 TResultsTable ResultStatistics(const TResultsTable& results, const TStatisticsOptions& options) {
   const std::vector<TResultColumn>& in = results.Columns;
-  const std::optional<std::size_t> point = Find(in, "point"), repeat = Find(in, "repeat");
+  const std::optional<std::size_t> point = ColumnIndex(in, "point"),
+                                   repeat = ColumnIndex(in, "repeat");
   if (!point || !repeat)
     throw std::invalid_argument("--statistics: the table has no point or no repeat column");
-  const std::optional<std::size_t> stop = Find(in, "StopCode"), error = Find(in, "Error");
+  const std::optional<std::size_t> stop = ColumnIndex(in, "StopCode"),
+                                   error = ColumnIndex(in, "Error");
 
   TResultsTable out;
   std::vector<std::size_t> carried;
@@ -151,9 +147,9 @@ TResultsTable ResultStatistics(const TResultsTable& results, const TStatisticsOp
 
   std::vector<TSummarised> summarised;
   for (std::size_t place = 0; place < std::size(Outputs); ++place)
-    if (const auto at = Find(in, Outputs[place]))
+    if (const auto at = ColumnIndex(in, Outputs[place]))
       summarised.push_back({std::string(Outputs[place]), in[*at].Unit, *at, false, place});
-  if (const auto elongation = Find(in, "Elongation"); elongation && stop)
+  if (const auto elongation = ColumnIndex(in, "Elongation"); elongation && stop)
     summarised.push_back({std::string(NeckRateOutput), "", *elongation, true, std::size(Outputs)});
   for (const TSummarised& output : summarised)
     AddSummaryColumns(out.Columns, output, options.Interval.Level);
@@ -163,7 +159,7 @@ TResultsTable ResultStatistics(const TResultsTable& results, const TStatisticsOp
       {"BootstrapSeed", TResultType::Integer, "", "Seed of the bootstrap's random numbers"});
   std::vector<std::size_t> identity;
   for (std::string_view name : {"SweepId", "SweepPoints"})
-    if (const auto at = Find(in, name)) {
+    if (const auto at = ColumnIndex(in, name)) {
       identity.push_back(*at);
       out.Columns.push_back(in[*at]);
     }
