@@ -28,15 +28,9 @@ std::uint64_t CopyCount = 0, BeyondCount = 0;  // see TAxisTitle::Copies
 // Whether every pixel of `pixmap` in `area` (inside it) is fully transparent. A copy of the area
 // only: the pixmap may be a paint buffer with its painter active.
 bool Transparent(const QPixmap& pixmap, const QRect& area) {
-  if (!pixmap.rect().contains(area)) return false;
-  const QImage pixels =
-      pixmap.copy(area).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < pixels.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-    if (std::any_of(line, line + pixels.width(), [](QRgb pixel) { return pixel != 0; }))
-      return false;
-  }
-  return true;
+  return pixmap.rect().contains(area) &&
+         InkOf(pixmap.copy(area).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied))
+             .isEmpty();
 }
 }  // namespace
 
@@ -126,20 +120,17 @@ void TAxisTitle::DrawPicture(TPicture& picture) const {
       std::max(0, metrics.horizontalAdvance(picture.Text) - picture.Length) / 2 + room;
   const QRect area(-room, -picture.Length - spill, picture.Thickness + 2 * room,
                    picture.Length + 2 * spill);
-  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QCPPainter painter(&image);
-    painter.setRenderHints(QPainter::RenderHints::fromInt(~0), false);
-    painter.setRenderHints(picture.Hints, true);
-    painter.translate(-area.left(), -area.top());
-    painter.rotate(-90);
-    painter.setFont(picture.Font);
-    painter.setPen(QPen(picture.Color));
-    painter.drawText(0, 0, picture.Length, picture.Thickness, Qt::TextDontClip | Qt::AlignCenter,
-                     picture.Text);
-  }
-  const QRect ink = InkOf(image);
+  QTransform turned;  // as the painter's translate and rotate build it
+  turned.translate(-area.left(), -area.top());
+  turned.rotate(-90);
+  const TTextPicture drawn =
+      DrawTextPicture(area.size(), picture.Hints, turned, nullptr, picture.Font, picture.Color,
+                      [&picture](QCPPainter& painter) {
+                        painter.drawText(0, 0, picture.Length, picture.Thickness,
+                                         Qt::TextDontClip | Qt::AlignCenter, picture.Text);
+                      });
+  const QImage& image = drawn.Image;
+  const QRect& ink = drawn.Ink;
   picture.Pixels = image.copy(ink);
   picture.Ink = ink.translated(area.topLeft());
   // Ink on the picture's edge may have been cut there: then the title is drawn each time.

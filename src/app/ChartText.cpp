@@ -115,22 +115,17 @@ void TChartText::DrawPixels(TDrawn& drawn) const {
   const QRect rect = drawn.Device.mapRect(drawn.Rect);
   const int room = QFontMetrics(drawn.Font).height();
   const QRect area = rect.adjusted(-room, -room, room, room);
-  QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QCPPainter painter(&image);
-    painter.setRenderHints(QPainter::RenderHints::fromInt(~0), false);
-    painter.setRenderHints(drawn.Hints, true);
-    painter.setTransform(drawn.Device * QTransform::fromTranslate(-area.left(), -area.top()));
-    if (drawn.Clipped) painter.setClipRegion(drawn.Clip);
-    painter.setFont(drawn.Font);
-    painter.setPen(QPen(drawn.Color));
-    painter.drawText(drawn.Rect, drawn.Flags, drawn.Text, &drawn.Bounding);
-  }
+  const TTextPicture picture = DrawTextPicture(
+      area.size(), drawn.Hints, drawn.Device * QTransform::fromTranslate(-area.left(), -area.top()),
+      drawn.Clipped ? &drawn.Clip : nullptr, drawn.Font, drawn.Color,
+      [&drawn](QCPPainter& painter) {
+        painter.drawText(drawn.Rect, drawn.Flags, drawn.Text, &drawn.Bounding);
+      });
+  const QImage& image = picture.Image;
+  const QRect& ink = picture.Ink;
   drawn.Copyable = image.logicalDpiX() == drawn.DpiX && image.logicalDpiY() == drawn.DpiY;
   for (const QCPAxisRect* axes : mParentPlot->axisRects())
     if (axes->rect().intersects(drawn.Rect)) drawn.Copyable = false;
-  const QRect ink = InkOf(image);
   if (!ink.isEmpty() && !rect.translated(-area.topLeft()).contains(ink)) drawn.Copyable = false;
   drawn.Pixels = image.copy(ink);
   drawn.At = area.topLeft() + ink.topLeft();

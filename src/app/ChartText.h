@@ -90,4 +90,32 @@ bool CopiesExactly(const QCPPainter& painter);
 // there is none).
 QRect InkOf(const QImage& image);
 
+// A text drawn into a transparent picture of `size` (device pixels) as `draw(painter)` draws it,
+// the painter set up as the library's was: only `hints`, then `transform`, `clip` (if any), the
+// font and a pen of `color`. Returns the whole picture (its resolution and edges matter to the
+// caller) and its ink.
+struct TTextPicture {
+  QImage Image;
+  QRect Ink;
+};
+template <typename TDraw>
+TTextPicture DrawTextPicture(QSize size, QPainter::RenderHints hints, const QTransform& transform,
+                             const QRegion* clip, const QFont& font, const QColor& color,
+                             TDraw draw) {
+  TTextPicture picture{QImage(size, QImage::Format_ARGB32_Premultiplied), QRect()};
+  picture.Image.fill(Qt::transparent);
+  {
+    QCPPainter painter(&picture.Image);
+    painter.setRenderHints(QPainter::RenderHints::fromInt(~0), false);
+    painter.setRenderHints(hints, true);
+    painter.setTransform(transform);
+    if (clip != nullptr) painter.setClipRegion(*clip);
+    painter.setFont(font);
+    painter.setPen(QPen(color));
+    draw(painter);
+  }
+  picture.Ink = InkOf(picture.Image);
+  return picture;
+}
+
 }  // namespace necksim

@@ -66,6 +66,23 @@ class TSharingPainter final : public QCPAxisPainterPrivate {
     mLabelSelectionBox = Title.Draw(
         *painter, {axisRect, offset, label, labelFont, labelColor, labelPadding, tickRoom});
   }
+  // The library makes the hash (text of the font's description, a few µs) at every size and
+  // draw of the axis, and Lend once more: made again only when what it is made of moved.
+  QByteArray generateLabelParameterHash() const override {
+    const TLook look{mParentPlot->bufferDevicePixelRatio(),
+                     tickLabelRotation,
+                     tickLabelSide,
+                     substituteExponent,
+                     numberMultiplyCross,
+                     tickLabelColor,
+                     tickLabelFont};
+    if (!Hashed || !(look == Look)) {
+      Hash = QCPAxisPainterPrivate::generateLabelParameterHash();
+      Look = look;
+      Hashed = true;
+    }
+    return Hash;
+  }
   int size() override {
     Lend();
     if (!OwnTitle()) return QCPAxisPainterPrivate::size();
@@ -92,7 +109,7 @@ class TSharingPainter final : public QCPAxisPainterPrivate {
   TAxisTitle Title;
   QSize TickLabelsSize;
 
-  // What the library's label parameter hash is made of.
+  // What the library's label parameter hash is made of, and the hash last made of it.
   struct TLook {
     double Ratio = 0, Rotation = 0;
     QCPAxis::LabelSide Side = QCPAxis::lsOutside;
@@ -101,8 +118,9 @@ class TSharingPainter final : public QCPAxisPainterPrivate {
     QFont Font;
     bool operator==(const TLook&) const = default;
   };
-  TLook Look;
-  bool Hashed = false;
+  mutable TLook Look;
+  mutable QByteArray Hash;
+  mutable bool Hashed = false;
 
   using TLabels = QHash<QString, CachedLabel>;
 
@@ -124,24 +142,11 @@ class TSharingPainter final : public QCPAxisPainterPrivate {
   }
 
   // The library forgets its labels when the hash moved, at its next size or draw: done here
-  // first, then the labels it would draw anew are lent from the shared ones. The hash is text
-  // made of the font's description (a few µs, twice a replot for each axis): it is made again
-  // only when what it is made of moved.
+  // first, then the labels it would draw anew are lent from the shared ones.
   void Lend() {
-    const TLook look{mParentPlot->bufferDevicePixelRatio(),
-                     tickLabelRotation,
-                     tickLabelSide,
-                     substituteExponent,
-                     numberMultiplyCross,
-                     tickLabelColor,
-                     tickLabelFont};
-    if (!Hashed || !(look == Look)) {
-      if (const QByteArray hash = generateLabelParameterHash(); hash != mLabelParameterHash) {
-        mLabelCache.clear();
-        mLabelParameterHash = hash;
-      }
-      Look = look;
-      Hashed = true;
+    if (const QByteArray hash = generateLabelParameterHash(); hash != mLabelParameterHash) {
+      mLabelCache.clear();
+      mLabelParameterHash = hash;
     }
     if (!Sharing || !mParentPlot->plottingHints().testFlag(QCP::phCacheLabels)) return;
     TLabels& shared = Shared();
