@@ -173,7 +173,7 @@ def _batches_on(plan, client, batch_size, scheduler, first):
         batch_size = default_batch_size(plan.points - first, scheduler.threads())
     plan_batches = [(window, tuple((start + first, count) for start, count in pieces))
                     for window, pieces in batches(plan.points - first, batch_size)]
-    specimens = plan.study().runs // plan.points
+    specimens = plan.replicates or 1  # runs of a point
     window_batches = {}
     for window, _pieces in plan_batches:
         window_batches[window] = window_batches.get(window, 0) + 1

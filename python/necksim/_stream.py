@@ -132,19 +132,14 @@ class StudyOutput:
 
     def add(self, batch):
         """Takes one row batch; returns the data frames it completes (with ``frame_points``)."""
-        if batch.first + batch.count <= self.next_run or batch.first in self.waiting:
+        # Waiting under the run it is taken at: its first, or the next run for the one batch that
+        # straddles it (a resumed study's first batch of whole points).
+        key = batch.first if batch.first >= self.next_run else self.next_run
+        if batch.first + batch.count <= self.next_run or key in self.waiting:
             raise ValueError(f"the runs from {batch.first} came twice")
-        self.waiting[batch.first] = batch
+        self.waiting[key] = batch
         frames = []
-        while True:
-            batch = self.waiting.pop(self.next_run, None)
-            if batch is None:
-                # Only a resumed study's first batch begins before the next run.
-                batch = next((b for first, b in self.waiting.items()
-                              if first < self.next_run < first + b.count), None)
-                if batch is None:
-                    return frames
-                del self.waiting[batch.first]
+        while (batch := self.waiting.pop(self.next_run, None)) is not None:
             start = self.next_run - batch.first
             if self.file is not None:
                 self.file.write(batch, start)
@@ -156,6 +151,7 @@ class StudyOutput:
             if self.frame_runs is not None:
                 while self.sliced >= self._frame_rest():
                     frames.append(self._frame(self._frame_rest()))
+        return frames
 
     def _frame_rest(self):
         """The runs of the frame the pending slices begin: up to a whole multiple of the
@@ -204,10 +200,10 @@ class StudyOutput:
                          self.progress.failed, self.first_run, self.plan.sweep_id)
 
 
-def local_batches(plan, jobs, first_run=0):
-    """The row batches of a study's runs from ``first_run`` on, on ``jobs`` local threads, in
-    order, as they finish; closing the generator ends the running presses at their cycle."""
-    study = plan.study()
+def local_batches(study, jobs, first_run=0):
+    """The row batches of a study's runs (a compiled ``_necksim.Sweep``) from ``first_run`` on,
+    on ``jobs`` local threads, in order, as they finish; closing the generator ends the running
+    presses at their cycle."""
     stream = _necksim.StudyStream(study, first_run, study.runs - first_run, jobs, STREAM_BUFFER)
     try:
         while (batch := stream.next(STREAM_BUFFER)) is not None:

@@ -9,7 +9,7 @@ import re
 from collections.abc import Mapping
 
 from . import _necksim
-from ._cluster import SCHEDULER_TIMEOUT
+from ._cluster import SCHEDULER_TIMEOUT, batches_on
 from ._stream import StudyOutput, call_text, frames, local_batches
 from ._program import _COMMANDS, PARAMETERS, Program, cell_address, mode_index, typed_text
 
@@ -136,13 +136,12 @@ class SweepPlan:
         return self.study().columns
 
 
-def run_points(plan, first, count, jobs=1, progress=None):
+def run_points(plan, first, count, jobs=1):
     """The results-table columns of grid points ``first`` .. ``first + count - 1`` (see
     ``frame_of``), each point in a fresh program on one of ``jobs`` threads of the compiled
-    module's own: the points never take the interpreter lock, so they scale with the cores.
-    ``progress(done, count)`` is called from this thread as points finish, in point order. A
-    cluster task runs one batch of a sweep with it."""
-    return plan.study().run(first, count, jobs, progress)
+    module's own: the points never take the interpreter lock, so they scale with the cores
+    (bench/python_sweep_bench.py measures it)."""
+    return plan.study().run(first, count, jobs)
 
 
 # Decimal texts as the board's cells read them (a real with '.' or ',').
@@ -240,14 +239,6 @@ def _jobs(jobs):
     return jobs
 
 
-def _cluster(plan, client, batch_size, scheduler_timeout, first=0):
-    """The row batches of a study's points from ``first`` on, on a Dask cluster, as they finish
-    (in any order; see ``_cluster.batches_on``): the generator returned submits the tasks as it
-    is iterated."""
-    from ._cluster import batches_on
-
-    return batches_on(plan, client, batch_size, scheduler_timeout, first)
-
 
 def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None, jobs=None,
           decimal_separator=".", batch_size=None, progress=None, design=None, vary=None,
@@ -335,9 +326,11 @@ def sweep(grid=None, base=None, mode=None, presses=DEFAULT_PRESSES, client=None,
     output = StudyOutput(plan, results, batches, progress, keep=results is None, call=call,
                          progress_each_point=client is None, resume=resume)
     try:
-        source = (local_batches(plan, jobs, output.first_run) if client is None
-                  else _cluster(plan, client, batch_size, scheduler_timeout,
-                                output.first_run // output.specimens))
+        # The row batches as they finish: in order on local threads; in any order on a cluster,
+        # whose generator submits the tasks as it is iterated (see _cluster.batches_on).
+        source = (local_batches(output.study, jobs, output.first_run) if client is None
+                  else batches_on(plan, client, batch_size, scheduler_timeout,
+                                  output.first_run // output.specimens))
     except BaseException:
         output.close()
         raise

@@ -11,11 +11,13 @@ import warnings
 import numpy as np
 
 from . import _necksim
-from ._program import PARAMETERS, NeckRateWarning, cell_address, mode_index, typed_text
+from ._program import (_COMMANDS, PARAMETERS, NeckRateWarning, cell_address, mode_index,
+                       typed_text)
+from ._sweep import DEFAULT_PRESSES
 from .calibration_data import SHAPES
 
 #: The presses of every candidate's run, as the compiled module numbers the commands.
-_PRESSES = [dict(_necksim.commands())[command] for command in ("heterogeneity", "curve", "execute")]
+_PRESSES = [_COMMANDS[command] for command in DEFAULT_PRESSES]
 
 #: Relative residual charged for a measured point the simulation does not reach.
 UNREACHED_RESIDUAL = 1.0

@@ -170,11 +170,10 @@ PYBIND11_MODULE(_necksim, module) {
           [](const python::TPySweep& sweep) { return python::ColumnTable(sweep.Columns()); })
       .def("point_values", &python::TPySweep::PointValues, py::arg("point"))
       .def("run", &python::TPySweep::Run, py::arg("first"), py::arg("count"), py::arg("jobs"),
-           py::arg("progress"),
            "Runs points first .. first + count - 1 on `jobs` threads of its own (the "
            "interpreter lock released) and returns their results-table columns: (int64 "
            "values, bool missing) for an integer column, float64 for a real one, a list for a "
-           "text one. `progress(done, count)` or None, called as points finish, in order.");
+           "text one.");
   python::AddStreamClasses(module);
   module.def(
       "shortest_double",

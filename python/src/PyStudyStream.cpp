@@ -162,7 +162,6 @@ void AddStreamClasses(py::module_& module) {
 
   auto sweep = py::reinterpret_borrow<py::class_<TPySweep>>(module.attr("Sweep"));
   sweep.def("run_batch", &TPySweep::RunBatch, py::arg("first"), py::arg("count"), py::arg("jobs"),
-            py::arg("progress") = py::none(),
             "The runs of points first .. first + count - 1 on `jobs` threads as a RowBatch.");
   sweep.def_property_readonly("runs", &TPySweep::Runs,
                               "The study's runs: its points, times the specimens of replicates.");

@@ -38,32 +38,6 @@ std::shared_ptr<const TDesign> MakeGrid(
   }
 }
 
-// The progress callback, called with the interpreter lock; a Python exception from it stops the
-// pool as Ctrl+C does.
-class TPythonWatch final : public TSignalWatch {
- public:
-  // `count` points of `specimens` runs each: progress is reported in whole points.
-  TPythonWatch(const py::object& progress, std::int64_t count, std::int64_t specimens)
-      : Callback(progress), Count(count), Specimens(specimens) {}
-
-  void Progress(std::int64_t runs, std::int64_t) override {
-    const std::int64_t done = runs / Specimens;
-    if (Raised || Callback.is_none() || done == Reported) return;
-    py::gil_scoped_acquire acquire;
-    try {
-      for (; Reported < done; ++Reported) Callback(Reported + 1, Count);
-    } catch (py::error_already_set& error) {
-      error.restore();
-      Raised = true;
-    }
-  }
-
- private:
-  const py::object& Callback;
-  const std::int64_t Count;
-  const std::int64_t Specimens;
-  std::int64_t Reported = 0;
-};
 }  // namespace
 
 TPySweep::TPySweep(const std::string& separator,
@@ -147,15 +121,14 @@ TPointOutcome TPySweep::RunOne(std::int64_t run, const std::atomic<bool>& stop) 
   return outcome;
 }
 
-TPyRowBatch TPySweep::RunBatch(std::int64_t first, std::int64_t count, int jobs,
-                               const py::object& progress) const {
+TPyRowBatch TPySweep::RunBatch(std::int64_t first, std::int64_t count, int jobs) const {
   CheckRange(first, count);
   if (jobs < 1) throw py::value_error("jobs must be at least 1, not " + std::to_string(jobs));
   TPyRowBatch batch;
   batch.First = first * Specimens();
   batch.Runs.reserve(static_cast<std::size_t>(count * Specimens()));
   std::exception_ptr fatal;
-  TPythonWatch watch(progress, count, Specimens());
+  TSignalWatch watch;
   {
     py::gil_scoped_release release;
     RunOrderedPool(
@@ -178,9 +151,8 @@ TPyRowBatch TPySweep::RunBatch(std::int64_t first, std::int64_t count, int jobs,
   return batch;
 }
 
-py::list TPySweep::Run(std::int64_t first, std::int64_t count, int jobs,
-                       const py::object& progress) const {
-  const TPyRowBatch batch = RunBatch(first, count, jobs, progress);
+py::list TPySweep::Run(std::int64_t first, std::int64_t count, int jobs) const {
+  const TPyRowBatch batch = RunBatch(first, count, jobs);
   return SliceData(Columns(), {{&batch, 0, batch.Count()}});
 }
 

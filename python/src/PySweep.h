@@ -53,14 +53,12 @@ class TPySweep {
   std::vector<std::pair<std::string, std::string>> PointValues(std::int64_t point) const;
 
   // Runs points first .. first + count - 1 on `jobs` threads and returns their rows in point
-  // order as ResultData columns. Calls `progress(done, count)` (None: no call) from the calling
-  // thread as points finish, in point order. Ctrl+C, an exception from `progress` or a failure
-  // of a point (out of memory) keeps new points and presses from starting, ends the running
-  // presses at the end of their cycle, waits for the threads and raises.
-  py::list Run(std::int64_t first, std::int64_t count, int jobs, const py::object& progress) const;
+  // order as ResultData columns. Ctrl+C or a failure of a point (out of memory) keeps new points
+  // and presses from starting, ends the running presses at the end of their cycle, waits for the
+  // threads and raises.
+  py::list Run(std::int64_t first, std::int64_t count, int jobs) const;
   // The same run as a row batch of the points' runs (a cluster's task sends it back as it is).
-  TPyRowBatch RunBatch(std::int64_t first, std::int64_t count, int jobs,
-                       const py::object& progress) const;
+  TPyRowBatch RunBatch(std::int64_t first, std::int64_t count, int jobs) const;
 
   // The runs of a point: its specimens with replicates, else the point alone.
   std::int64_t Specimens() const { return Replicates > 0 ? Replicates : 1; }
