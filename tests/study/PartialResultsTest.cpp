@@ -306,13 +306,20 @@ TEST(PartialResults, TheTableFollowsItsSymlinkAndKeepsItsPermissions) {
   EXPECT_EQ(dir.Listing(), "data data/target.csv t.csv ");
 }
 
-TEST(PartialResults, OneStudyAtATimeWritesATable) {
+// A fresh study of CSV rows on t.csv, its first two runs written and the table still its.
+class PartialResultsTwoRuns : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(first.Open(TPartialResults::TStart::Fresh));
+    AppendRuns(first, study, 2);
+  }
   TIoTestDir dir;
   const TStudyIdentity study = Study(TResultsFormat::Csv);
   const std::string table = dir / "t.csv";
-  TPartialResults first(table, study);
-  ASSERT_TRUE(first.Open(TPartialResults::TStart::Fresh));
-  AppendRuns(first, study, 2);
+  TPartialResults first{table, study};
+};
+
+TEST_F(PartialResultsTwoRuns, OneStudyAtATimeWritesATable) {
   EXPECT_EQ(ReadFile(table + ".partial.lock"), std::to_string(::getpid()) + "\n");
   const std::string listing = dir.Listing(), partial = ReadFile(table + ".partial");
   // The same command twice, or a job requeued while the first still runs: refused, either way.
@@ -335,13 +342,7 @@ TEST(PartialResults, OneStudyAtATimeWritesATable) {
   EXPECT_EQ(dir.Listing(), "t.csv ");  // the lock file went with the partial files
 }
 
-TEST(PartialResults, AStudyWhoseWriteFailedLetsGoOfTheTable) {
-  TIoTestDir dir;
-  const TStudyIdentity study = Study(TResultsFormat::Csv);
-  const std::string table = dir / "t.csv";
-  TPartialResults first(table, study);
-  ASSERT_TRUE(first.Open(TPartialResults::TStart::Fresh));
-  AppendRuns(first, study, 2);
+TEST_F(PartialResultsTwoRuns, AStudyWhoseWriteFailedLetsGoOfTheTable) {
   // Files of this process may grow no further (EFBIG instead of SIGXFSZ): the next append fails.
   rlimit before{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
